@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <mutex>
+
+#include "platform/PortLister.h"
+
+// The adapter's serial port. Opening, closing, reading and events belong to the GUI thread;
+// write() may be called from any thread (the worker writes while the GUI thread sleeps), so it
+// goes straight to the file descriptor under the same lock that open and close take.
+class SerialPort : public QObject {
+  Q_OBJECT
+ public:
+  explicit SerialPort(QObject* parent = nullptr);
+  ~SerialPort() override;
+
+  // Binds the port to a device; an open port is closed first.
+  void bind(const PortEntry& entry);
+  QString portName() const;
+  QString location() const;
+
+  // Opening an already open port succeeds and leaves it open. 115200 8N1, no flow control.
+  bool open();
+  bool isOpen() const;
+  void close();
+
+  // Any thread. Writes every byte or gives up after a bounded time; false when not all were written.
+  bool write(const QByteArray& bytes);
+
+  qint64 bytesAvailable() const;
+  QByteArray lookAhead() const;  // the pending input, left unread
+  QByteArray readAll();
+
+  // With notification on, the loss of an open port is reported once through lineStateChanged().
+  void setLineStateNotification(bool on);
+  bool lineStateNotification() const;
+
+ signals:
+  void dataAvailable();
+  void lineStateChanged();
+
+ private:
+  void onError(QSerialPort::SerialPortError error);
+
+  QSerialPort port_;
+  PortEntry entry_;
+  mutable std::mutex fdMutex_;
+  int fd_ = -1;
+  bool notify_ = false;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// What the program asks of the user's desktop: message boxes, dialogs, the browser and sleeping
+// the GUI thread. Tests install their own to answer dialogs, record texts and shorten sleeps.
+class Services {
+ public:
+  virtual ~Services() = default;
+
+  virtual void messageBox(const QString& text) = 0;
+  // A modal two-button dialog; true when the action button was pressed, false for cancel.
+  virtual bool twoButtonDialog(const QString& message, const QString& explanation,
+                               const QString& actionCaption) = 0;
+  virtual void openUrl(const QUrl& url) = 0;
+  // Blocks the calling (GUI) thread for ms milliseconds without running its event loop.
+  virtual void sleepGui(int ms) = 0;
+
+  // The installed services; set once at start-up (and by tests).
+  static Services& instance();
+  static void setInstance(Services* services);
+};
