@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// The text rules every reply handler shares. Replies are compared ignoring letter case; values sit
+// at fixed 1-based character positions and run to the end of the batch. None of these throws.
+namespace replyGrammar {
+
+// The whole text equals the literal, letter case ignored ("-ok" is "-OK").
+bool textIs(const QString& text, const QString& literal);
+
+// The literal occurs anywhere in the text, letter case ignored.
+bool textHolds(const QString& text, const QString& literal);
+
+// The first occurrence of the literal lies after the first character: a text that begins with the
+// literal does not hold it, wherever else it occurs.
+bool textHoldsAfterStart(const QString& text, const QString& literal);
+
+// The text from 1-based character `position` to the end; a position past the end gives "".
+// Positions below 1 count as 1.
+QString textFrom(const QString& text, qsizetype position);
+
+// The decimal number the text begins with, after leading blanks, read as a real value
+// (sign, fraction and exponent allowed); 0 when there is none. Never infinite, never NaN.
+double readReal(const QString& text);
+
+// A real value cut toward zero and held within the 64-bit range (NaN gives 0).
+qint64 truncateToInteger(double value);
+
+// readReal cut to an Integer. Digits beyond the 64-bit range saturate; no precision is lost
+// below it.
+qint64 readInteger(const QString& text);
+
+// The hexadecimal digits the text begins with (no prefix, leading blanks skipped), saturating;
+// 0 when there are none.
+qint64 readHexInteger(const QString& text);
+
+// Words between single blanks: two blanks give an empty word between them, a trailing blank an
+// empty last word; an empty text gives no words at all.
+QStringList splitBlanks(const QString& text);
+
+}  // namespace replyGrammar
