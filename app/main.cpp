@@ -1,8 +1,6 @@
-#include <QApplication>
-#include <QMessageBox>
+#include "app/App.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMessageBox::information(nullptr, "Orvanta", "The main window is not built yet.");
-  return 0;
+  App app(argc, argv);
+  return app.exec();
 }
