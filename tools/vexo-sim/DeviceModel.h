@@ -13,6 +13,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -67,6 +69,46 @@ struct DeviceState {
   // framed as commands; only a line equal to bridgeEscape is still dispatched through the table.
   bool bridgeMode = false;
   QByteArray bridgeEscape = "+++UART0";
+
+  // IO pins and the RGB LED (model_pins.cpp).
+  struct Pin {
+    QByteArray mode = "DIN";    // DIN, DOUT, PWM, AIN or AOUT
+    QByteArray value = "LOW";   // last value set; DIN reads inputLevel, AIN analogReading
+    QByteArray pwmFreq = "1000";
+  };
+  std::array<Pin, 5> pins{};
+  QByteArray inputLevel = "HIGH";
+  QByteArray analogReading = "2048 1.65";  // raw count, then volts
+  QByteArray led = "0 0 0";
+
+  // I2C bus (model_i2c.cpp): devices by 8-bit address, each a 256-byte memory whose first
+  // written byte after START (or in WHR) sets the register pointer.
+  struct I2CDevice {
+    QByteArray memory = QByteArray(256, '\0');
+    int pointer = 0;
+  };
+  QByteArray i2cClockHz = "400000";
+  bool i2cPullEnabled = false;
+  QMap<int, I2CDevice> i2cDevices{{0xA0, {}}, {0x42, {}}};
+  int i2cTarget = -1;           // 8-bit address after START, -1 outside a transaction
+  bool i2cPointerSet = false;   // the transaction's first WRITE set the pointer
+
+  // Transfer buffer (model_buffer.cpp): the words written with BUF0 WRITE, by offset.
+  QList<QByteArray> buffer;
+
+  // SPI (model_spi.cpp). The bus is looped back: what goes out comes in.
+  QByteArray spiOrder = "MSBFIRST";
+  QByteArray spiClockHz = "1000000";
+  QByteArray spiTxBits = "8";
+  QByteArray spiMode = "0";
+  QList<QByteArray> spiAcceptedClocksHz{"24000000", "12000000", "8000000", "6000000", "4000000",
+                                        "3000000",  "2000000",  "1000000", "800000",  "500000"};
+
+  // UART settings (model_uart.cpp).
+  QByteArray uartBaud = "115200";
+  QByteArray uartDataBits = "8";
+  QByteArray uartParity = "None";
+  QByteArray uartStopBits = "1";
 };
 
 // The reply line `text` with the state's line ending and letter case.
@@ -104,6 +146,11 @@ class CommandTable {
 
 // Families of commands (model_<family>.cpp).
 void addCoreCommands(CommandTable& table);  // versions, mode, reset, bootloader
+void addPinCommands(CommandTable& table);     // IO0..IO4 and the LED
+void addI2CCommands(CommandTable& table);     // I2C0 (plain answers; one-batch bus scan)
+void addBufferCommands(CommandTable& table);  // BUF0
+void addSPICommands(CommandTable& table);     // SPI0
+void addUARTCommands(CommandTable& table);    // UART0 settings
 
 // Every family, in order.
 CommandTable defaultCommandTable();

@@ -118,9 +118,10 @@ class Simulator {
   void run();
   void wake();
   void onBytes(const QByteArray& bytes);
-  void frame(const QByteArray& bytes);
+  // Each consumes bytes until the bridge mode changes and returns the rest.
+  QByteArray frame(const QByteArray& bytes);
+  QByteArray handleBridgeBytes(const QByteArray& bytes);
   void handleCommand(const QByteArray& command);
-  void handleBridgeBytes(const QByteArray& bytes);
   void enqueue(const Reply& reply);
   void schedule(Reply reply);
   int flushDue();
@@ -136,9 +137,12 @@ class Simulator {
   int wakeWrite_ = -1;
   QString slavePath_;
   bool stop_ = false;
+  bool unplugRequested_ = false;
   bool unplugged_ = false;
+  bool waitWritable_ = false;
 
   QByteArray received_;
+  qint64 totalReceived_ = 0;
   std::vector<Received> chunks_;
   QList<ReceivedCommand> commands_;
   int cursor_ = 0;

@@ -1,0 +1,389 @@
+#include "tools/vexo-sim/Simulator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace sim {
+
+namespace {
+
+void makeRaw(int fd) {
+  termios tio{};
+  if (tcgetattr(fd, &tio) == 0) {
+    cfmakeraw(&tio);
+    tcsetattr(fd, TCSANOW, &tio);
+  }
+}
+
+int msUntil(Clock::time_point due) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
+}
+
+}  // namespace
+
+Simulator::Simulator(CommandTable table) : table_(std::move(table)) {
+  if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+  char name[128] = {};
+  int pipeFds[2] = {-1, -1};
+  if (ptsname_r(master_, name, sizeof name) != 0 || pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    ::close(master_);
+    ::close(slave_);
+    throw std::runtime_error("pseudo-terminal set-up failed");
+  }
+  slavePath_ = QString::fromLocal8Bit(name);
+  wakeRead_ = pipeFds[0];
+  wakeWrite_ = pipeFds[1];
+  makeRaw(slave_);
+  makeRaw(master_);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  thread_ = std::thread([this] { run(); });
+}
+
+Simulator::~Simulator() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake();
+  thread_.join();
+  if (master_ >= 0) ::close(master_);
+  ::close(slave_);
+  ::close(wakeRead_);
+  ::close(wakeWrite_);
+}
+
+QString Simulator::slavePath() const { return slavePath_; }
+
+PortEntry Simulator::portEntry(const QString& name) const { return {name, slavePath_}; }
+
+QByteArray Simulator::received() const {
+  std::lock_guard lock(mutex_);
+  return received_;
+}
+
+std::vector<Received> Simulator::receivedChunks() const {
+  std::lock_guard lock(mutex_);
+  return chunks_;
+}
+
+QList<ReceivedCommand> Simulator::commands() const {
+  std::lock_guard lock(mutex_);
+  return commands_;
+}
+
+void Simulator::clearReceived() {
+  std::lock_guard lock(mutex_);
+  received_.clear();
+  chunks_.clear();
+  commands_.clear();
+  cursor_ = 0;
+}
+
+QByteArray Simulator::nextCommand(int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return commands_.size() > cursor_; }))
+    return {};
+  return commands_[cursor_++].text;
+}
+
+bool Simulator::waitForReceived(const QByteArray& bytes, int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return received_ == bytes; });
+}
+
+bool Simulator::waitForReceivedContaining(const QByteArray& bytes, int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return received_.contains(bytes); });
+}
+
+bool Simulator::expectSilence(int ms) {
+  std::unique_lock lock(mutex_);
+  const qint64 before = totalReceived_;
+  return !changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return totalReceived_ != before; });
+}
+
+void Simulator::withState(const std::function<void(DeviceState&)>& fn) {
+  std::lock_guard lock(mutex_);
+  fn(state_);
+}
+
+DeviceState Simulator::state() const {
+  std::lock_guard lock(mutex_);
+  return state_;
+}
+
+void Simulator::overrideCommand(const QByteArray& command, const Reply& reply, int times) {
+  overrideMatching([command](const QByteArray& c) { return sameText(c, command); },
+                   [reply](const QByteArray&, DeviceState&) { return reply; }, times);
+}
+
+void Simulator::overrideMatching(Matcher matcher, Handler handler, int times) {
+  std::lock_guard lock(mutex_);
+  overrides_.push_back({std::move(matcher), std::move(handler), times});
+}
+
+void Simulator::clearOverrides() {
+  std::lock_guard lock(mutex_);
+  overrides_.clear();
+}
+
+void Simulator::setGate(bool on) {
+  std::lock_guard lock(mutex_);
+  gate_ = on;
+}
+
+void Simulator::releaseReplies(int count) {
+  {
+    std::lock_guard lock(mutex_);
+    for (; count > 0 && !held_.empty(); --count) {
+      schedule(std::move(held_.front()));
+      held_.pop_front();
+    }
+    changed_.notify_all();
+  }
+  wake();
+}
+
+int Simulator::heldReplies() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(held_.size());
+}
+
+bool Simulator::waitForHeld(int count, int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return static_cast<int>(held_.size()) >= count; });
+}
+
+void Simulator::sendUnsolicited(const QByteArray& bytes, int delayMs) { sendUnsolicited(Reply::raw(bytes, delayMs)); }
+
+void Simulator::sendUnsolicited(const Reply& reply) {
+  {
+    std::lock_guard lock(mutex_);
+    schedule(reply);
+  }
+  wake();
+}
+
+void Simulator::setBridgeHook(BridgeHook hook) {
+  std::lock_guard lock(mutex_);
+  bridgeHook_ = std::move(hook);
+}
+
+void Simulator::unplug() {
+  std::unique_lock lock(mutex_);
+  unplugRequested_ = true;
+  lock.unlock();
+  wake();
+  lock.lock();
+  changed_.wait(lock, [&] { return unplugged_; });
+}
+
+bool Simulator::isUnplugged() const {
+  std::lock_guard lock(mutex_);
+  return unplugged_;
+}
+
+bool Simulator::waitForUnplugged(int timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return unplugged_; });
+}
+
+void Simulator::wake() {
+  const char byte = 1;
+  // A full pipe already holds a wake-up.
+  [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &byte, 1);
+}
+
+// The simulator's thread: reads the master, answers, and sends due reply chunks. The master is
+// touched only here (and by the destructor after the join).
+void Simulator::run() {
+  std::unique_lock lock(mutex_);
+  while (!stop_) {
+    if (unplugRequested_ && !unplugged_) closeMaster();
+    const int timeout = flushDue();
+    pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {master_, static_cast<short>(POLLIN | (waitWritable_ ? POLLOUT : 0)), 0}};
+    const nfds_t count = master_ >= 0 ? 2 : 1;
+    lock.unlock();
+    ::poll(fds, count, timeout);
+    char drain[64];
+    while (::read(wakeRead_, drain, sizeof drain) > 0) {
+    }
+    QByteArray bytes;
+    if (count == 2 && (fds[1].revents & POLLIN)) {
+      char buffer[4096];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n > 0) bytes = QByteArray(buffer, n);
+    }
+    lock.lock();
+    if (!bytes.isEmpty() && !unplugged_) onBytes(bytes);
+  }
+}
+
+void Simulator::onBytes(const QByteArray& bytes) {
+  received_ += bytes;
+  totalReceived_ += bytes.size();
+  chunks_.push_back({bytes, Clock::now()});
+  QByteArray rest = bytes;
+  while (!rest.isEmpty()) rest = state_.bridgeMode ? handleBridgeBytes(rest) : frame(rest);
+  changed_.notify_all();
+}
+
+QByteArray Simulator::frame(const QByteArray& bytes) {
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\n' && lastWasCr_) {
+      lastWasCr_ = false;
+      continue;
+    }
+    if (c != '\r' && c != '\n') {
+      lastWasCr_ = false;
+      line_ += c;
+      continue;
+    }
+    lastWasCr_ = c == '\r';
+    if (line_.isEmpty()) continue;
+    const QByteArray command = line_;
+    line_.clear();
+    handleCommand(command);
+    if (state_.bridgeMode) return bytes.mid(i + 1);
+  }
+  return {};
+}
+
+QByteArray Simulator::handleBridgeBytes(const QByteArray& bytes) {
+  QByteArray input = bytes;
+  if (lastWasCr_ && bridgeBuffer_.isEmpty() && input.startsWith('\n')) input.remove(0, 1);
+  lastWasCr_ = false;
+  bridgeBuffer_ += input;
+
+  const QByteArray escape = state_.bridgeEscape.toLower();
+  const QByteArray lowered = bridgeBuffer_.toLower();
+  qsizetype at = lowered.indexOf(escape);
+  while (at >= 0 && at + escape.size() < lowered.size() && lowered[at + escape.size()] != '\r' &&
+         lowered[at + escape.size()] != '\n')
+    at = lowered.indexOf(escape, at + 1);
+
+  auto deliver = [this](const QByteArray& payload) {
+    if (payload.isEmpty() || !bridgeHook_) return;
+    enqueue(bridgeHook_(payload, state_));
+  };
+
+  if (at < 0) {
+    deliver(bridgeBuffer_);
+    bridgeBuffer_.clear();
+    return {};
+  }
+  if (at + escape.size() == bridgeBuffer_.size()) {
+    // The escape may still get its line ending.
+    deliver(bridgeBuffer_.left(at));
+    bridgeBuffer_.remove(0, at);
+    return {};
+  }
+  deliver(bridgeBuffer_.left(at));
+  const QByteArray command = bridgeBuffer_.mid(at, escape.size());
+  qsizetype end = at + escape.size();
+  lastWasCr_ = bridgeBuffer_[end] == '\r';
+  ++end;
+  if (lastWasCr_ && end < bridgeBuffer_.size() && bridgeBuffer_[end] == '\n') {
+    lastWasCr_ = false;
+    ++end;
+  }
+  const QByteArray rest = bridgeBuffer_.mid(end);
+  bridgeBuffer_.clear();
+  handleCommand(command);
+  return rest;
+}
+
+void Simulator::handleCommand(const QByteArray& command) {
+  commands_.push_back({command, Clock::now()});
+  for (auto it = overrides_.rbegin(); it != overrides_.rend(); ++it) {
+    if (!it->matcher(command)) continue;
+    const Reply reply = it->handler(command, state_);
+    if (it->remaining > 0 && --it->remaining == 0) overrides_.erase(std::next(it).base());
+    enqueue(reply);
+    return;
+  }
+  if (std::optional<Reply> reply = table_.dispatch(command, state_)) {
+    enqueue(*reply);
+  } else if (!state_.unknownReply.isEmpty()) {
+    enqueue(answer(state_, state_.unknownReply));
+  }
+}
+
+void Simulator::enqueue(const Reply& reply) {
+  if (gate_) {
+    held_.push_back(reply);
+    changed_.notify_all();
+  } else {
+    schedule(reply);
+  }
+}
+
+void Simulator::schedule(Reply reply) {
+  if (unplugged_) return;
+  outgoing_.push_back({std::move(reply), false, 0, {}});
+}
+
+// Sends what is due; gives the poll time-out until the next chunk (-1: nothing waits).
+int Simulator::flushDue() {
+  waitWritable_ = false;
+  while (!outgoing_.empty() && master_ >= 0) {
+    Pending& front = outgoing_.front();
+    std::vector<Chunk>& chunks = front.reply.chunks;
+    if (!front.started) {
+      front.started = true;
+      front.due = Clock::now() + std::chrono::milliseconds(chunks.empty() ? 0 : chunks[0].delayMs);
+    }
+    if (front.next < chunks.size()) {
+      if (Clock::now() < front.due) return std::max(1, msUntil(front.due));
+      QByteArray& bytes = chunks[front.next].bytes;
+      if (!bytes.isEmpty()) {
+        const ssize_t n = ::write(master_, bytes.constData(), static_cast<size_t>(bytes.size()));
+        if (n < 0 && errno == EAGAIN) {
+          waitWritable_ = true;
+          return -1;
+        }
+        if (n < 0) {
+          outgoing_.pop_front();
+          continue;
+        }
+        bytes.remove(0, n);
+        if (!bytes.isEmpty()) {
+          waitWritable_ = true;
+          return -1;
+        }
+      }
+      if (++front.next < chunks.size())
+        front.due = Clock::now() + std::chrono::milliseconds(chunks[front.next].delayMs);
+      continue;
+    }
+    const bool unplugAfter = front.reply.unplugAfter;
+    outgoing_.pop_front();
+    if (unplugAfter) closeMaster();
+  }
+  return -1;
+}
+
+void Simulator::closeMaster() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  unplugged_ = true;
+  outgoing_.clear();
+  held_.clear();
+  changed_.notify_all();
+}
+
+}  // namespace sim

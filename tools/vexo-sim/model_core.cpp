@@ -1,0 +1,50 @@
+// Identity, operating mode, reset and bootloader.
+#include "tools/vexo-sim/DeviceModel.h"
+
+namespace sim {
+
+namespace {
+
+Handler version(QByteArray DeviceState::*field, const QByteArray& word) {
+  return [field, word](const QByteArray&, DeviceState& state) {
+    const QByteArray& value = state.*field;
+    return answer(state, value.isEmpty() ? QByteArray("-NG") : "-" + word + " " + value);
+  };
+}
+
+// The adapter restarts: it may confirm, then it is gone.
+Reply leave(const QByteArray&, DeviceState& state) {
+  Reply reply = state.answerReset ? answer(state, "-OK") : Reply::silence();
+  return reply.thenUnplug();
+}
+
+}  // namespace
+
+void addCoreCommands(CommandTable& table) {
+  for (const QByteArray& word : {QByteArray("FWVER"), QByteArray("HWVER"), QByteArray("CMDVER")}) {
+    QByteArray DeviceState::*field = word == "FWVER"   ? &DeviceState::fwVersion
+                                     : word == "HWVER" ? &DeviceState::hwVersion
+                                                       : &DeviceState::cmdVersion;
+    table.addExact("+" + word, version(field, word));
+    table.addExact("+" + word + " ?", version(field, word));
+  }
+
+  table.addExact("+MODE 0 ?", [](const QByteArray&, DeviceState& state) {
+    return answer(state, "-MODE 0 " + state.mode);
+  });
+  table.addPrefix("+MODE 0 ", [](const QByteArray& command, DeviceState& state) {
+    const QByteArray word = command.mid(8);
+    for (const QByteArray& mode : state.acceptedModes) {
+      if (sameText(word, mode)) {
+        state.mode = mode;
+        return answer(state, "-OK");
+      }
+    }
+    return answer(state, "-NG");
+  });
+
+  table.addExact("+RESET", leave);
+  table.addExact("+BTLDR", leave);
+}
+
+}  // namespace sim
