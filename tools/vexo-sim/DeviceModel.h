@@ -146,6 +146,17 @@ class CommandTable {
 
 // Families of commands (model_<family>.cpp).
 void addCoreCommands(CommandTable& table);  // versions, mode, reset, bootloader
+// A setting held as text in `field`: "<prefix>?" is answered "-<prefix><value>", and
+// "<prefix><word>" stores the word as `stored(word)` when `accepts(word)`, answering "-OK", else
+// "-NG". `prefix` ends in a blank ("SPI0 MODE ").
+using WordTest = std::function<bool(const QByteArray& word)>;
+using WordMap = std::function<QByteArray(const QByteArray& word)>;
+void addSetting(CommandTable& table, const QByteArray& prefix, QByteArray DeviceState::*field,
+                WordTest accepts, WordMap stored = {});
+// Word tests for addSetting and the families.
+WordTest oneOf(const QList<QByteArray>& words);  // letter case ignored
+WordTest decimalIn(qint64 low, qint64 high);
+
 void addPinCommands(CommandTable& table);     // IO0..IO4 and the LED
 void addI2CCommands(CommandTable& table);     // I2C0 (plain answers; one-batch bus scan)
 void addBufferCommands(CommandTable& table);  // BUF0

@@ -58,6 +58,11 @@ std::optional<Reply> CommandTable::dispatch(const QByteArray& command, DeviceSta
 CommandTable defaultCommandTable() {
   CommandTable table;
   addCoreCommands(table);
+  addPinCommands(table);
+  addI2CCommands(table);
+  addBufferCommands(table);
+  addSPICommands(table);
+  addUARTCommands(table);
   return table;
 }
 
