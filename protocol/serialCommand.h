@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <atomic>
+
+#include "protocol/tarvoHostAdapter.h"
+
+// One queued command. Shared between the queue, the reply handler and the sequence that built it.
+// `sent` is changed only under the queue's lock; it is atomic so a holder may read it at any time.
+class serialCommand {
+ public:
+  serialCommand() = default;
+  serialCommand(const QString& cmd, tarvoHostAdapter::tarvoSerialCommManagerState cmdEnum,
+                bool sequence);
+  serialCommand(const serialCommand&) = delete;
+  serialCommand& operator=(const serialCommand&) = delete;
+
+  QString cmd = QStringLiteral("None");  // without line ending
+  tarvoHostAdapter::tarvoSerialCommManagerState cmdEnum = tarvoHostAdapter::idle;
+  std::atomic<bool> sent{false};
+  bool sequence = false;  // set before the command is queued, never after
+};

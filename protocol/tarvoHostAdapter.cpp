@@ -1,0 +1,102 @@
+#include "protocol/tarvoHostAdapter.h"
+
+#include <QThread>
+
+#include "platform/DelayedCall.h"
+#include "platform/PortLister.h"
+#include "platform/SerialPort.h"
+#include "platform/Services.h"
+#include "protocol/adapterWindow.h"
+#include "protocol/serialCommand.h"
+#include "protocol/serialQueue.h"
+
+namespace {
+
+const QString kOpenFailed = QStringLiteral("Unable to open serial port, please check connection");
+
+}  // namespace
+
+void tarvoHostAdapter::delayedCallDeleter::operator()(DelayedCall* call) const {
+  call->cancel();
+  // The worker may hold the last reference to an adapter; the call itself belongs to the GUI thread.
+  if (call->thread() == QThread::currentThread()) {
+    delete call;
+  } else {
+    call->deleteLater();
+  }
+}
+
+tarvoHostAdapter::tarvoHostAdapter(const QString& port, const QString& guid,
+                                   std::shared_ptr<const PortLister> lister)
+    : port(port),
+      guid(guid),
+      lister_(lister ? std::move(lister) : std::make_shared<SystemPortLister>()),
+      writeTimeoutCall_(new DelayedCall([this] { writeTimeout(); })) {}
+
+tarvoHostAdapter::~tarvoHostAdapter() = default;
+
+bool tarvoHostAdapter::connect(SerialPort* serial) {
+  usb = serial;
+  if (serial == nullptr) return false;
+  // The last listed port bearing the name wins. A port no longer listed is not opened: the old
+  // binding would be whatever device was probed last.
+  std::optional<PortEntry> match;
+  for (const PortEntry& entry : lister_->ports()) {
+    if (entry.name.compare(port, Qt::CaseInsensitive) == 0) match = entry;
+  }
+  if (!match) return false;
+  serial->bind(*match);
+  return serial->open();
+}
+
+void tarvoHostAdapter::sendSerial(const QString& cmd, tarvoSerialCommManagerState state) {
+  SerialPort* serial = usb.load();
+  if (serial == nullptr) return;
+  if (!serial->open()) {
+    Services::instance().messageBox(kOpenFailed);
+    return;
+  }
+  if (adapterWindow* main = adapterWindow::instance()) {
+    main->commandQueue().add(std::make_shared<serialCommand>(cmd, state, false));
+  }
+}
+
+void tarvoHostAdapter::disconnect(const QString& reason, adapterWindow& window) {
+  if (!reason.isEmpty()) {
+    adapterWindow* main = adapterWindow::instance();
+    if (main != nullptr) {
+      if (SerialPort* com = main->comPort()) com->setLineStateNotification(false);
+      // Empty the queue first: a command still awaiting its reply would otherwise hold the
+      // reason back until the window's disconnect throws it away unsent.
+      main->commandQueue().removeAll(true);
+    }
+    sendSerial(reason, resetRequest);
+    writeTimeoutCall_->cancel();
+    Services::instance().sleepGui(1000);  // the worker writes the reason meanwhile
+  }
+  window.updateTabsBasedOnMode(QStringLiteral("DISCONNECT"));
+  qint64 delay = 0;
+  if (reason.compare(QLatin1String("+RESET"), Qt::CaseInsensitive) == 0) {
+    delay = 2000;
+  } else if (reason.compare(QLatin1String("+BTLDR"), Qt::CaseInsensitive) == 0) {
+    delay = 1000;
+  }
+  window.disconnect(delay);
+}
+
+QString tarvoHostAdapter::getCMDVersion() const { return cmdVersion; }
+QString tarvoHostAdapter::getFWVersion() const { return fwVersion; }
+QString tarvoHostAdapter::getHWVersion() const { return hwVersion; }
+
+void tarvoHostAdapter::setCMDVersion(const QString& s) {
+  cmdVersion = s.compare(QLatin1String("-NG"), Qt::CaseInsensitive) == 0 ? QStringLiteral("0") : s;
+}
+
+void tarvoHostAdapter::setFWVersion(const QString& s) { fwVersion = s; }
+void tarvoHostAdapter::setHWVersion(const QString& s) { hwVersion = s; }
+
+void tarvoHostAdapter::setUSBSerial(SerialPort* serial) { usb = serial; }
+
+void tarvoHostAdapter::writeTimeout() {}
+
+DelayedCall& tarvoHostAdapter::writeTimeoutCall() { return *writeTimeoutCall_; }

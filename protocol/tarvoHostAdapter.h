@@ -1,0 +1,210 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class adapterWindow;
+class commandSequence;
+class DelayedCall;
+class PortLister;
+class SerialPort;
+
+// One adapter found on one serial port: what is known of it, the commands it can be sent and the
+// handling of its replies. Lives on the GUI thread; the worker reads only `usb` and the writeTimeout
+// call of the adapter in use.
+class tarvoHostAdapter {
+ public:
+  enum tarvoSerialCommManagerState : int {
+    fwVersionQuery = 0,
+    hwVersionQuery = 1,
+    cmdVersionQuery = 2,
+    modeQuery = 3,
+    modeSet = 4,
+    ledSet = 5,
+    io0ModeSet = 6,
+    io1ModeSet = 7,
+    io2ModeSet = 8,
+    io3ModeSet = 9,
+    io4ModeSet = 10,
+    io0ModeQuery = 11,
+    io1ModeQuery = 12,
+    io2ModeQuery = 13,
+    io3ModeQuery = 14,
+    io4ModeQuery = 15,
+    resetRequest = 16,
+    io0ValueSet = 17,
+    io1ValueSet = 18,
+    io2ValueSet = 19,
+    io3ValueSet = 20,
+    io4ValueSet = 21,
+    io0ValueQuery = 22,
+    io1ValueQuery = 23,
+    io2ValueQuery = 24,
+    io3ValueQuery = 25,
+    io4ValueQuery = 26,
+    io0PwmFreqSet = 27,
+    io1PwmFreqSet = 28,
+    io2PwmFreqSet = 29,
+    io3PwmFreqSet = 30,
+    io4PwmFreqSet = 31,
+    i2cClockQuery = 32,
+    i2cClockSet = 33,
+    i2cPullQuery = 34,
+    i2cPullSet = 35,
+    i2cScanAddress = 36,
+    i2cScanBus = 37,
+    idle = 38,
+    i2cRequest = 39,
+    i2cStart = 40,
+    i2cWrite = 41,
+    i2cEnd = 42,
+    i2cWriteRead = 43,
+    bufferClear = 44,
+    bufferWrite = 45,
+    spiOrderSet = 46,
+    spiOrderQuery = 47,
+    spiTxBitsSet = 48,
+    spiModeSet = 49,
+    spiClockQuery = 50,
+    spiClockSet = 51,
+    spiTxBitsQuery = 52,
+    spiModeQuery = 53,
+    spiTransferBuffer = 54,
+    spiWriteRead = 55,
+    chipSelectLow = 56,
+    chipSelectHigh = 57,
+    spiBegin = 58,
+    spiEnd = 59,
+    bufferRead = 60,
+    uartBaudSet = 61,
+    uartBaudQuery = 62,
+    uartDataBitsSet = 63,
+    uartDataBitsQuery = 64,
+    uartParitySet = 65,
+    uartParityQuery = 66,
+    uartStopBitsSet = 67,
+    uartStopBitsQuery = 68,
+    uartBridgeBegin = 69,
+    uartBridgeExit = 70,
+    uartBridgeData = 71,
+  };
+
+  enum ioPinOpMode : int {
+    unassigned = 0,
+    din = 1,
+    dout = 2,
+    pwm = 3,
+    ain = 4,
+    aout = 5,
+  };
+
+  // lister resolves `port` to a device in connect(); null means the system's list.
+  tarvoHostAdapter(const QString& port, const QString& guid,
+                   std::shared_ptr<const PortLister> lister = nullptr);
+  ~tarvoHostAdapter();
+  tarvoHostAdapter(const tarvoHostAdapter&) = delete;
+  tarvoHostAdapter& operator=(const tarvoHostAdapter&) = delete;
+
+  QString ActivateModeAfterUARTBridgeStop = QStringLiteral("NONE");
+  std::shared_ptr<commandSequence> activeSequence;
+  qint64 i2c0FreqKHz = 400;
+  qint64 i2c0PullEnabled = 0;
+  QString operationMode = QStringLiteral("None");
+  ioPinOpMode pinOpModeIO0 = unassigned;
+  ioPinOpMode pinOpModeIO1 = unassigned;
+  ioPinOpMode pinOpModeIO2 = unassigned;
+  ioPinOpMode pinOpModeIO3 = unassigned;
+  ioPinOpMode pinOpModeIO4 = unassigned;
+  QString port;
+  std::optional<QStringList> receivedBytesI2C;
+  QString rxdResponses;
+  std::optional<QStringList> scanDeviceList;
+  std::optional<QStringList> sentBytesI2C;
+  QString sentMessage = QStringLiteral("none");
+  qint64 spi0FreqKHz = 0;
+  qint64 spi0LSBFirst = 0;
+  qint64 uart0BaudRate = 0;
+  bool uart0BridgeOpen = false;
+  qint64 uart0Databits = 0;
+  // The window's serial port once connected (not owned). Read by the worker, hence atomic.
+  std::atomic<SerialPort*> usb{nullptr};
+
+  // Binds serial to this adapter's port and opens it. False, with nothing opened, when the port
+  // is no longer listed or does not open.
+  bool connect(SerialPort* serial);
+  // Queues cmd (without line ending) for the worker; the port is opened first.
+  void sendSerial(const QString& cmd, tarvoSerialCommManagerState state);
+  // Ends the connection; a non-empty reason ("+RESET", "+BTLDR") is sent as the last command.
+  void disconnect(const QString& reason, adapterWindow& window);
+
+  QString getCMDVersion() const;
+  QString getFWVersion() const;
+  QString getHWVersion() const;
+  void setCMDVersion(const QString& s);
+  void setFWVersion(const QString& s);
+  void setHWVersion(const QString& s);
+
+  void setUSBSerial(SerialPort* serial);
+  // Target of the delayed call the worker arms after each awaited write; there is no reply time-out.
+  void writeTimeout();
+  // The delayed call of writeTimeout: armed by the worker, cancelled by the reply handling.
+  DelayedCall& writeTimeoutCall();
+
+  // The reply handler: one batch of received text.
+  void receiveSerial(const QString& batch, adapterWindow& window);
+
+  // Command builders.
+  void getI2CFrequencyKHz();
+  void getI2CPullUps();
+  void getIOpinOpMode(qint64 pin);
+  void getIOpinValue(qint64 pin);
+  void getOperationMode();
+  void getSPIBitOrder();
+  void getSPIFrequencyKHz();
+  void getSPIMode();
+  void getSPITXBits();
+  void getUartBaudRate();
+  void getUARTDataBits();
+  void getUARTParity();
+  void getUartStopBits();
+  void readRegisterI2C(const QString& address, const QString& regHigh, const QString& regLow,
+                       const QString& count, bool use16);
+  void requestBytesI2C(const QString& address, qint64 count);
+  void scanI2C(const QString& address);
+  void setI2CFrequencyKHz(qint64 kHz);
+  void setI2CPullUps(const QString& s);
+  void setIOpinOpMode(qint64 pin, const QString& mode);
+  void setIOpinPWMFreq(qint64 pin, qint64 freq);
+  void setIOpinValue(qint64 pin, const QString& value);
+  bool setLED(const QString& s);
+  void setLEDRGB(qint64 red, qint64 green, qint64 blue);
+  void setOperationMode(const QString& mode);
+  void setSPIBitOrder(const QString& s);
+  void setSPIChipSelectPin();
+  void setSPIFrequencyKHz(qint64 kHz);
+  void setUartBaudRate(qint64 baud);
+  void writeBytesI2C(const QString& address, const QString& bytes, bool repeatedStart);
+
+ private:
+  // Reply arms, called by receiveSerial's dispatch with the state of the command in flight.
+  void replyMode(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
+  void replyIOPin(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
+  void replyI2C(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
+  void replySPI(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
+  void replyUART(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
+
+  QString cmdVersion = QStringLiteral("0");
+  QString fwVersion = QStringLiteral("unknown");
+  QString guid;
+  QString hwVersion = QStringLiteral("unknown");
+
+  std::shared_ptr<const PortLister> lister_;
+  struct delayedCallDeleter {
+    void operator()(DelayedCall* call) const;
+  };
+  std::unique_ptr<DelayedCall, delayedCallDeleter> writeTimeoutCall_;
+};
