@@ -28,7 +28,7 @@ qsizetype skipBlanks(const QString& text) {
   return i;
 }
 
-// The longest leading number of the text from `start`: sign, digits, fraction, exponent.
+// The longest leading number of the text from `start`: sign, digits, fraction.
 struct NumberSpan {
   qsizetype begin = 0;
   qsizetype end = 0;         // one past the last character of the number
@@ -37,8 +37,6 @@ struct NumberSpan {
   qsizetype digitsEnd = 0;    // one past the last integer digit
   qsizetype fractionEnd = 0;  // one past the last fraction digit (== digitsEnd + 1 when "5.")
   bool hasDigits = false;     // at least one digit in the integer part or the fraction
-  bool hasExponent = false;
-  qint64 exponent = 0;        // saturated well beyond the double range
 };
 
 NumberSpan scanNumber(const QString& text, qsizetype start) {
@@ -67,24 +65,6 @@ NumberSpan scanNumber(const QString& text, qsizetype start) {
     n.end = start;
     return n;
   }
-  if (i < text.size() && (text.at(i) == u'e' || text.at(i) == u'E')) {
-    qsizetype j = i + 1;
-    bool expNegative = false;
-    if (j < text.size() && (text.at(j) == u'+' || text.at(j) == u'-')) {
-      expNegative = text.at(j) == u'-';
-      ++j;
-    }
-    if (j < text.size() && isDigit(text.at(j))) {
-      qint64 e = 0;
-      while (j < text.size() && isDigit(text.at(j))) {
-        if (e < 100000000) e = e * 10 + (text.at(j).unicode() - u'0');
-        ++j;
-      }
-      n.hasExponent = true;
-      n.exponent = expNegative ? -e : e;
-      i = j;
-    }
-  }
   n.end = i;
   return n;
 }
@@ -109,9 +89,9 @@ qint64 integerPart(const QString& text, const NumberSpan& n) {
 // Decimal magnitude of the first significant digit, to tell overflow from underflow.
 qint64 leadingMagnitude(const QString& text, const NumberSpan& n) {
   for (qsizetype i = n.digitsBegin; i < n.digitsEnd; ++i)
-    if (text.at(i) != u'0') return (n.digitsEnd - i - 1) + n.exponent;
+    if (text.at(i) != u'0') return n.digitsEnd - i - 1;
   for (qsizetype i = n.digitsEnd + 1; i < n.fractionEnd; ++i)
-    if (text.at(i) != u'0') return -(i - n.digitsEnd) + n.exponent;
+    if (text.at(i) != u'0') return -(i - n.digitsEnd);
   return std::numeric_limits<qint64>::min() / 2;  // all zeros
 }
 
@@ -120,7 +100,8 @@ double realValue(const QString& text, const NumberSpan& n) {
   const char* first = ascii.data();
   if (*first == '+') ++first;  // from_chars takes no plus sign
   double value = 0.0;
-  const auto [ptr, ec] = std::from_chars(first, ascii.data() + ascii.size(), value);
+  const auto [ptr, ec] = std::from_chars(first, ascii.data() + ascii.size(), value,
+                                         std::chars_format::fixed);
   (void)ptr;
   if (ec == std::errc::result_out_of_range) {
     if (leadingMagnitude(text, n) > 0)
@@ -172,7 +153,6 @@ qint64 truncateToInteger(double value) {
 qint64 readInteger(const QString& text) {
   const NumberSpan n = scanNumber(text, skipBlanks(text));
   if (n.end == n.begin) return 0;
-  if (n.hasExponent) return truncateToInteger(realValue(text, n));
   return integerPart(text, n);
 }
 

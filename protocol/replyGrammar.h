@@ -23,7 +23,7 @@ bool textHoldsAfterStart(const QString& text, const QString& literal);
 QString textFrom(const QString& text, qsizetype position);
 
 // The decimal number the text begins with, after leading blanks, read as a real value
-// (sign, fraction and exponent allowed); 0 when there is none. Never infinite, never NaN.
+// (optional sign, digits, optional fraction); 0 when there is none. Never infinite, never NaN.
 double readReal(const QString& text);
 
 // A real value cut toward zero and held within the 64-bit range (NaN gives 0).

@@ -83,10 +83,7 @@ const NumberCase kNumberCases[] = {
     {"+7", 7, 7.0},
     {".5", 0, 0.5},
     {"5.", 5, 5.0},
-    {"1e3", 1000, 1000.0},
-    {"2.5E1", 25, 25.0},
-    {"1e", 1, 1.0},          // an exponent without digits is not part of the number
-    {"7e+", 7, 7.0},
+    {"1e3", 1, 1.0},  // no exponent: the number ends at the letter
     {"", 0, 0.0},
     {"   ", 0, 0.0},
     {"-OK", 0, 0.0},
@@ -102,11 +99,12 @@ const NumberCase kNumberCases[] = {
     {"-9223372036854775809", kMin, -9223372036854775809.0},
     {"9007199254740993", 9007199254740993, 9007199254740992.0},  // exact as an integer
     {"99999999999999999999999999999", kMax, 1e29},
-    {"1e400", kMax, std::numeric_limits<double>::max()},
-    {"-1e400", kMin, -std::numeric_limits<double>::max()},
-    {"1e-400", 0, 0.0},
-    {"1e99999999999999999999", kMax, std::numeric_limits<double>::max()},
-    {"0.0001e-99999999999", 0, 0.0},
+    {"-99999999999999999999999999999.5", kMin, -1e29},
+    {"0.000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+     "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001",
+     0, 0.0},
 };
 
 TEST(replyGrammarTest, NumberReaderTruncatesSaturatesAndNeverFails) {
@@ -115,6 +113,11 @@ TEST(replyGrammarTest, NumberReaderTruncatesSaturatesAndNeverFails) {
     EXPECT_EQ(readInteger(c.text), c.integer);
     EXPECT_DOUBLE_EQ(readReal(c.text), c.real);
   }
+  // Beyond the range of a real value: held at its largest finite value.
+  const QString huge = QString(400, u'9');
+  EXPECT_EQ(readReal(huge), std::numeric_limits<double>::max());
+  EXPECT_EQ(readReal("-" + huge), -std::numeric_limits<double>::max());
+  EXPECT_EQ(readInteger(huge), kMax);
 }
 
 TEST(replyGrammarTest, TruncationHoldsTheIntegerRange) {
