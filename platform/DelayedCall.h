@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <atomic>
 #include <functional>
+#include <mutex>
 
 // A call that runs on the thread owning this object (the GUI thread) after a delay.
 // schedule() and cancel() may be called from any thread; a schedule replaces the pending one.
@@ -17,6 +17,7 @@ class DelayedCall : public QObject {
 
  private:
   std::function<void()> fn_;
-  std::atomic<quint64> generation_{0};
-  std::atomic<bool> pending_{false};
+  mutable std::mutex mutex_;  // generation_ and pending_ change together
+  quint64 generation_ = 0;
+  bool pending_ = false;
 };

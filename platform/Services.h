@@ -17,7 +17,8 @@ class Services {
   // Blocks the calling (GUI) thread for ms milliseconds without running its event loop.
   virtual void sleepGui(int ms) = 0;
 
-  // The installed services; set once at start-up (and by tests).
+  // The installed services; set once at start-up (and by tests). Until then, or after
+  // setInstance(nullptr), a fallback logs texts, declines dialogs and opens nothing.
   static Services& instance();
   static void setInstance(Services* services);
 };

@@ -1,0 +1,123 @@
+#include "platform/SerialPort.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <QDebug>
+#include <cerrno>
+#include <chrono>
+
+namespace {
+
+// A write gives up when the device takes nothing for this long in total.
+constexpr auto kWriteLimit = std::chrono::milliseconds(2000);
+
+}  // namespace
+
+SerialPort::SerialPort(QObject* parent) : QObject(parent) {
+  connect(&port_, &QSerialPort::readyRead, this, &SerialPort::dataAvailable);
+  connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::onError);
+}
+
+SerialPort::~SerialPort() { close(); }
+
+void SerialPort::bind(const PortEntry& entry) {
+  close();
+  entry_ = entry;
+  port_.setPortName(entry.location);
+}
+
+QString SerialPort::portName() const { return entry_.name; }
+
+QString SerialPort::location() const { return entry_.location; }
+
+bool SerialPort::open() {
+  std::lock_guard lock(fdMutex_);
+  if (port_.isOpen() && fd_ >= 0) return true;
+  if (port_.isOpen()) port_.close();  // lost, its close still on the way
+  if (entry_.location.isEmpty()) return false;
+  if (!port_.open(QIODevice::ReadWrite)) {
+    qDebug().noquote() << "serial port" << entry_.location << "did not open:" << port_.errorString();
+    port_.clearError();
+    return false;
+  }
+  port_.setBaudRate(QSerialPort::Baud115200);
+  port_.setDataBits(QSerialPort::Data8);
+  port_.setParity(QSerialPort::NoParity);
+  port_.setStopBits(QSerialPort::OneStop);
+  port_.setFlowControl(QSerialPort::NoFlowControl);
+  // Ports without modem lines (pseudo-terminals) refuse this; that is no reason to fail.
+  port_.setDataTerminalReady(false);
+  port_.clearError();
+  fd_ = static_cast<int>(port_.handle());
+  return true;
+}
+
+bool SerialPort::isOpen() const { return port_.isOpen(); }
+
+void SerialPort::close() {
+  std::lock_guard lock(fdMutex_);
+  fd_ = -1;
+  if (port_.isOpen()) port_.close();
+  port_.clearError();
+}
+
+bool SerialPort::write(const QByteArray& bytes) {
+  std::lock_guard lock(fdMutex_);
+  if (fd_ < 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + kWriteLimit;
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n > 0) {
+      done += n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd pfd{fd_, POLLOUT, 0};
+    if (::poll(&pfd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+  }
+  return true;
+}
+
+qint64 SerialPort::bytesAvailable() const { return port_.bytesAvailable(); }
+
+QByteArray SerialPort::lookAhead() const {
+  // peek() is not const on QIODevice, but it leaves the input where it is.
+  return const_cast<QSerialPort&>(port_).peek(port_.bytesAvailable());
+}
+
+QByteArray SerialPort::readAll() { return port_.readAll(); }
+
+void SerialPort::setLineStateNotification(bool on) { notify_ = on; }
+
+bool SerialPort::lineStateNotification() const { return notify_; }
+
+// A hung-up port reports read errors over and over until it is closed. The first one stops the
+// writes at once; the close itself waits for the event loop, because QSerialPort is still inside
+// its read handler while it reports the error.
+void SerialPort::onError(QSerialPort::SerialPortError error) {
+  if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
+  {
+    std::lock_guard lock(fdMutex_);
+    if (!port_.isOpen() || fd_ < 0) return;
+    fd_ = -1;
+  }
+  qDebug().noquote() << "serial port" << entry_.location << "lost:" << port_.errorString();
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        {
+          std::lock_guard lock(fdMutex_);
+          if (fd_ < 0 && port_.isOpen()) port_.close();
+          port_.clearError();
+        }
+        if (notify_) emit lineStateChanged();
+      },
+      Qt::QueuedConnection);
+}

@@ -1,0 +1,32 @@
+#include "platform/Services.h"
+
+#include <QDebug>
+#include <QThread>
+#include <atomic>
+
+namespace {
+
+// Used until the program installs the desktop's services (and in tools without a window): it
+// shows nothing, declines every dialog so that no action is taken unasked, and opens no browser.
+class FallbackServices : public Services {
+ public:
+  void messageBox(const QString& text) override { qWarning().noquote() << "message:" << text; }
+  bool twoButtonDialog(const QString& message, const QString& explanation, const QString&) override {
+    qWarning().noquote() << "dialog declined:" << message << explanation;
+    return false;
+  }
+  void openUrl(const QUrl& url) override { qWarning().noquote() << "not opening" << url.toString(); }
+  void sleepGui(int ms) override { QThread::msleep(static_cast<unsigned long>(ms > 0 ? ms : 0)); }
+};
+
+FallbackServices fallback;
+std::atomic<Services*> installed{nullptr};
+
+}  // namespace
+
+Services& Services::instance() {
+  Services* services = installed.load();
+  return services ? *services : fallback;
+}
+
+void Services::setInstance(Services* services) { installed.store(services); }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/Services.h"
+
+// The desktop's services: Qt message boxes, the system browser and a plain thread sleep.
+class WidgetServices : public Services {
+ public:
+  void messageBox(const QString& text) override;
+  bool twoButtonDialog(const QString& message, const QString& explanation, const QString& actionCaption) override;
+  void openUrl(const QUrl& url) override;
+  void sleepGui(int ms) override;
+};
