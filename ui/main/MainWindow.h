@@ -1,0 +1,298 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QNetworkRequest>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+
+#include <array>
+#include <functional>
+#include <string_view>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class DeviceListThread;
+class FormPlacer;
+class SerialPort;
+class enhanceTextField;
+
+// The main window: a fixed form of absolutely placed controls (content area 640 x 700 below the
+// menu bar), the non-visual controls that serve the serial link and the download server, and the
+// handlers that the controls' events are wired to. Controls are public members reached by name;
+// the per-pin rows of the IO tab are sets of five, reached by name and pin number (cboModeIO[2]).
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  template <class T>
+  using PinSet = std::array<T*, 5>;
+
+  // Index stored on controls that belong to no set.
+  static constexpr int kNoIndex = -2147483647 - 1;
+  // A request through tarvoCDN that carries this attribute (the local path of the file the body is
+  // saved into) is a file download: its completion raises tarvoCDN_FileReceived. Other requests
+  // through the connection (the manifests) raise nothing.
+  static constexpr QNetworkRequest::Attribute kCdnFileAttribute =
+      QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+
+  // Builds the whole form; nothing is shown and no handler runs while it is built.
+  MainWindow();
+  ~MainWindow() override;
+
+  // The single main window, built and shown on first use. GUI thread only.
+  static MainWindow& instance();
+
+  // Every wired event passes here before its handler: handler name and set index (kNoIndex for
+  // single controls). For tests; installed before a window is built, cleared with nullptr.
+  using HandlerProbe = std::function<void(std::string_view handler, int index)>;
+  static void setHandlerProbe(HandlerProbe probe);
+
+  // Raises the button's Action as a click would, also while it or its group is disabled.
+  static void pushButton(QAbstractButton* button);
+
+  // ---- window ----
+  QComboBox* cboHostAdapterList = nullptr;
+  QPushButton* btnConnDisconn = nullptr;
+  QPushButton* btnRefresh = nullptr;
+  QTabWidget* tabMain = nullptr;
+  QLabel* lblModeFooter = nullptr;
+  QPushButton* btnExit = nullptr;
+
+  // ---- Device page ----
+  QGroupBox* GroupBox1 = nullptr;
+  QSlider* sldrRed = nullptr;
+  QSlider* sldrGreen = nullptr;
+  QSlider* sldrBlue = nullptr;
+  QLabel* LedColorRed = nullptr;
+  QLabel* LedColorGreen = nullptr;
+  QLabel* LedColorBlue = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  QLabel* txtFWVersion = nullptr;
+  QLabel* txtHWVersion = nullptr;
+  QLabel* lblFwVer = nullptr;
+  QLabel* lblHwVer = nullptr;
+  QLabel* lblCMDVer = nullptr;
+  QLabel* txtCMDVersion = nullptr;
+  QPushButton* btnCheckForFWUpdate = nullptr;
+  QPushButton* btnReset = nullptr;
+  QPushButton* btnBtldr = nullptr;
+
+  // ---- IO page: one member per pin ----
+  PinSet<QGroupBox> gpbIOCtrl{};
+  PinSet<QLabel> lblIOCtrlStatus{};
+  PinSet<QPushButton> btnSetHighIO{};
+  PinSet<QPushButton> btnSetLowIO{};
+  PinSet<QLabel> lblValueUnitsIO{};
+  PinSet<QLineEdit> txtValueIO{};
+  PinSet<QLabel> lblValueTitleIO{};
+  PinSet<QPushButton> btnUpdateValueIO{};
+  PinSet<QSlider> sldOutValueIO{};
+  PinSet<QLabel> lblFreqTitleIO{};
+  PinSet<QLabel> lblDutyTitleIO{};
+  PinSet<QSlider> sldPWMDutyIO{};
+  PinSet<QSlider> sldPWMFreqIO{};
+  PinSet<QLabel> lblPWMDutyUnitsIO{};
+  PinSet<QLabel> lblPWMFreqUnitsIO{};
+  PinSet<QLineEdit> txtPWMDutyIO{};
+  PinSet<QLineEdit> txtPWMFreqIO{};
+  PinSet<QComboBox> cboModeIO{};
+  PinSet<QLabel> lblNameIO{};
+
+  // ---- I2C page ----
+  QTreeWidget* lstI2CTransactionLog = nullptr;
+  QPushButton* btnI2CClearLog = nullptr;
+  QPushButton* btnI2CSaveLog = nullptr;
+  QPushButton* btnActivateI2C = nullptr;
+  QGroupBox* gpbI2CSettings = nullptr;
+  QLabel* lblI2CClockFreqUnits = nullptr;
+  QLabel* lblI2CClockFrequency = nullptr;
+  QLabel* lblI2CIntPullUpResistors = nullptr;
+  QRadioButton* rdoI2CPullUpsDisabled = nullptr;
+  QRadioButton* rdoI2CPullUpsEnabled = nullptr;
+  enhanceTextField* txtI2CClockFreqKHz = nullptr;
+  QGroupBox* gpbI2CTarget = nullptr;
+  QLabel* lblI2CTargetDeviceAddress = nullptr;
+  enhanceTextField* txtI2CTargetDeviceAddress = nullptr;
+  QPushButton* btnI2CScan = nullptr;
+  QRadioButton* rdoAddress7bit = nullptr;
+  QRadioButton* rdoAddress8bit = nullptr;
+  QLabel* lblI2CAddressFormat = nullptr;
+  QGroupBox* gpbI2CRead = nullptr;
+  enhanceTextField* txtI2CBytesToRead = nullptr;
+  QLabel* lblI2CBytesToRead = nullptr;
+  QPushButton* btnI2CReadBytes = nullptr;
+  QGroupBox* gpbI2CWrite = nullptr;
+  QPushButton* btnI2CWriteBytes = nullptr;
+  QPlainTextEdit* txtI2CWriteBytes = nullptr;
+  QCheckBox* chkI2CSendRepeatedStart = nullptr;
+  QGroupBox* gpbI2CReadRegister = nullptr;
+  enhanceTextField* txtI2CReadRegisterAddress = nullptr;
+  QLabel* lblI2CRegisterAddress = nullptr;
+  QPushButton* btnI2CReadRegister = nullptr;
+  QLabel* lblI2CReadRegBytesToRead = nullptr;
+  enhanceTextField* txtI2CReadRegBytesToRead = nullptr;
+
+  // ---- SPI page ----
+  QPushButton* btnActivateSPI = nullptr;
+  QGroupBox* gpbSPISettings = nullptr;
+  QLabel* lblSPIClockFrequency = nullptr;
+  QLabel* lblSPIBitOrder = nullptr;
+  QRadioButton* rdoSPILSBFirst = nullptr;
+  QRadioButton* rdoSPIMSBFirst = nullptr;
+  QLabel* lblSPIBitsPerTransfer = nullptr;
+  QComboBox* cboSPIBitsPerTransfer = nullptr;
+  QLabel* lblSPIMode = nullptr;
+  QComboBox* cboSPIMode = nullptr;
+  QComboBox* cboSPIClockFreq = nullptr;
+  QGroupBox* gpbSPITargetDevice = nullptr;
+  QLabel* lblSPITargetDevicePin = nullptr;
+  QComboBox* cboSPITargetDevicePin = nullptr;
+  QComboBox* cboSPITargetDevicePolarity = nullptr;
+  QLabel* lblSPITargetDevicePolarity = nullptr;
+  QGroupBox* gpbSPITransfer = nullptr;
+  QPlainTextEdit* txtSPITransfer = nullptr;
+  QPushButton* btnSPITransfer = nullptr;
+  QPushButton* btnSPITransferClear = nullptr;
+  QPlainTextEdit* txtSPITransactionLog = nullptr;
+  QPushButton* btnSPISaveLog = nullptr;
+  QPushButton* btnSPIClearLog = nullptr;
+
+  // ---- UART page ----
+  QPushButton* btnActivateUART = nullptr;
+  QGroupBox* gpbUARTSettings = nullptr;
+  QComboBox* cboUARTStopBits = nullptr;
+  QComboBox* cboUARTParity = nullptr;
+  QComboBox* cboUARTDataBits = nullptr;
+  enhanceTextField* txtUartBaudRate = nullptr;
+  QLabel* lblUartStopBits = nullptr;
+  QLabel* lblUartParity = nullptr;
+  QLabel* lblUartDataBits = nullptr;
+  QLabel* lblUartBaudRate = nullptr;
+  QLabel* lblUartBaudUnits = nullptr;
+  QPushButton* btnUARTStartStop = nullptr;
+  QPushButton* btnUARTClearLog = nullptr;
+  QPushButton* btnUARTSaveLog = nullptr;
+  QGroupBox* gpbUartBridge = nullptr;
+  QPlainTextEdit* txtUartTraffic = nullptr;
+  QPushButton* btnUARTSend = nullptr;
+  QLineEdit* txtUartTransmit = nullptr;
+  QRadioButton* rdoUartLineEndingNone = nullptr;
+  QLabel* lblUartLineEndings = nullptr;
+  QRadioButton* rdoUartLineEndingN = nullptr;
+  QRadioButton* rdoUartLineEndingR = nullptr;
+  QRadioButton* rdoUartLineEndingRN = nullptr;
+
+  // ---- non-visual ----
+  SerialPort* COMPort = nullptr;
+  QTimer* IDTimer = nullptr;          // one-shot, 500 ms
+  QTimer* pollTimer = nullptr;        // one-shot, 20 ms
+  QTimer* disconnectTimer = nullptr;  // one-shot, 100 ms
+  QNetworkAccessManager* tarvoCDN = nullptr;
+  DeviceListThread* updateDeviceListThread = nullptr;
+
+  // ---- event handlers ----
+  // Window and Device page.
+  bool cboHostAdapterList_KeyDown(const QString& key);
+  void btnConnDisconn_Action();
+  void btnRefresh_Action();
+  void tabMain_Change();
+  void btnExit_Action();
+  void sldrRed_ValueChanged();
+  void sldrGreen_ValueChanged();
+  void sldrBlue_ValueChanged();
+  void btnCheckForFWUpdate_Action();
+  void btnReset_Action();
+  void btnBtldr_Action();
+
+  // IO page; index is the pin of the member that raised the event.
+  void btnSetHighIO_Action(int index);
+  void btnSetLowIO_Action(int index);
+  void btnUpdateValueIO_Action(int index);
+  void sldOutValueIO_ValueChanged(int index);
+  void sldPWMDutyIO_ValueChanged(int index);
+  void sldPWMFreqIO_ValueChanged(int index);
+  bool cboModeIO_KeyDown(int index, const QString& key);
+  void cboModeIO_Change(int index);
+
+  // SPI page.
+  void btnActivateSPI_Action();
+  void rdoSPILSBFirst_Action();
+  void rdoSPIMSBFirst_Action();
+  void cboSPIBitsPerTransfer_Change();
+  void cboSPIMode_Change();
+  void cboSPIClockFreq_Change();
+  void cboSPITargetDevicePin_Change();
+  void cboSPITargetDevicePolarity_Change();
+  bool txtSPITransfer_KeyDown(const QString& key);
+  void btnSPITransfer_Action();
+  void btnSPITransferClear_Action();
+  void btnSPISaveLog_Action();
+  void btnSPIClearLog_Action();
+
+  // I2C page.
+  void btnActivateI2C_Action();
+  void rdoI2CPullUpsDisabled_Action();
+  void rdoI2CPullUpsEnabled_Action();
+  bool txtI2CClockFreqKHz_KeyDown(const QString& key);
+  void txtI2CClockFreqKHz_ApplyValue();
+  bool txtI2CTargetDeviceAddress_KeyDown(const QString& key);
+  void txtI2CTargetDeviceAddress_ApplyValue();
+  void btnI2CScan_Action();
+  bool txtI2CBytesToRead_KeyDown(const QString& key);
+  void txtI2CBytesToRead_ApplyValue();
+  void btnI2CReadBytes_Action();
+  void btnI2CWriteBytes_Action();
+  bool txtI2CWriteBytes_KeyDown(const QString& key);
+  void txtI2CWriteBytes_TextChange();
+  bool txtI2CReadRegisterAddress_KeyDown(const QString& key);
+  void txtI2CReadRegisterAddress_ApplyValue();
+  void btnI2CReadRegister_Action();
+  bool txtI2CReadRegBytesToRead_KeyDown(const QString& key);
+  void txtI2CReadRegBytesToRead_ApplyValue();
+  void btnI2CClearLog_Action();
+  void btnI2CSaveLog_Action();
+
+  // UART page.
+  void btnActivateUART_Action();
+  void cboUARTStopBits_Change();
+  void cboUARTParity_Change();
+  void cboUARTDataBits_Change();
+  void txtUartBaudRate_ApplyValue();
+  void btnUARTStartStop_Action();
+  void btnUARTClearLog_Action();
+  void btnUARTSaveLog_Action();
+  bool txtUartTraffic_KeyDown(const QString& key);
+  void btnUARTSend_Action();
+
+  // Non-visual controls.
+  void COMPort_DataAvailable();
+  void COMPort_LineStateChanged();
+  void IDTimer_Action();
+  void pollTimer_Action();
+  void tarvoCDN_FileReceived(const QUrl& url, int httpStatus, const QString& file);
+  void updateDeviceListThread_Run();  // runs on the rescan thread
+  void updateDeviceListThread_UserInterfaceUpdate(const QVariantList& data);
+  void disconnectTimer_Action();
+
+ private:
+  void layoutWindow();
+  void createControls();
+  void createNonVisual(int step);
+  void chainTabOrder();
+
+  QWidget* content_ = nullptr;
+  FormPlacer* placer_ = nullptr;
+};
