@@ -29,4 +29,4 @@ Services& Services::instance() {
   return services ? *services : fallback;
 }
 
-void Services::setInstance(Services* services) { installed.store(services); }
+Services* Services::setInstance(Services* services) { return installed.exchange(services); }

@@ -20,5 +20,6 @@ class Services {
   // The installed services; set once at start-up (and by tests). Until then, or after
   // setInstance(nullptr), a fallback logs texts, declines dialogs and opens nothing.
   static Services& instance();
-  static void setInstance(Services* services);
+  // Returns the services installed before (nullptr: the fallback).
+  static Services* setInstance(Services* services);
 };
