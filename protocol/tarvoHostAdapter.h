@@ -193,7 +193,9 @@ class tarvoHostAdapter {
   // Reply arms, called by receiveSerial's dispatch with the state of the command in flight.
   void replyMode(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
   void replyIOPin(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
-  void replyI2C(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
+  // The I2C write arms log what was sent, so they also get the text of the command in flight.
+  void replyI2C(tarvoSerialCommManagerState state, const QString& batch, const QString& command,
+                adapterWindow& window);
   void replySPI(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
   void replyUART(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
 
