@@ -1,6 +1,7 @@
 #include "support/RecordingServices.h"
 
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 void RecordingServices::record(Event event) {

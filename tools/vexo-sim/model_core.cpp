@@ -12,10 +12,11 @@ Handler version(QByteArray DeviceState::*field, const QByteArray& word) {
   };
 }
 
-// The adapter restarts: it may confirm, then it is gone.
+// The adapter restarts: it may confirm, then it is gone. A hang-up discards input the program has
+// not read yet, so the confirmation gets a moment to be read.
 Reply leave(const QByteArray&, DeviceState& state) {
   Reply reply = state.answerReset ? answer(state, "-OK") : Reply::silence();
-  return reply.thenUnplug();
+  return reply.then("", 100).thenUnplug();
 }
 
 }  // namespace
