@@ -16,7 +16,7 @@ class SerialPort;
 // One adapter found on one serial port: what is known of it, the commands it can be sent and the
 // handling of its replies. Lives on the GUI thread; the worker reads only `usb` and the writeTimeout
 // call of the adapter in use.
-class tarvoHostAdapter {
+class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
  public:
   enum tarvoSerialCommManagerState : int {
     fwVersionQuery = 0,
