@@ -1,0 +1,104 @@
+#include "protocol/adapterWindow.h"
+#include "protocol/replyGrammar.h"
+#include "protocol/tarvoHostAdapter.h"
+
+using namespace replyGrammar;
+
+namespace {
+
+const QString kOK = QStringLiteral("-OK");
+const QString kNG = QStringLiteral("-NG");
+
+// "-UART0 BAUD <rate>": the rate begins at character 13. "-UART0 DATABITS <n>": character 16 is
+// the blank before the number, which the number reader skips.
+constexpr qsizetype kBaudPosition = 13;
+constexpr qsizetype kDataBitsPosition = 16;
+
+// Carries out the action the main window deferred until the bridge stopped.
+void runActionAfterBridgeStop(tarvoHostAdapter& adapter, const QString& action,
+                              adapterWindow& window) {
+  // The deferred actions belong to the main window itself, whichever window passed the reply.
+  adapterWindow* registered = adapterWindow::instance();
+  adapterWindow& main = registered != nullptr ? *registered : window;
+
+  if (textIs(action, QStringLiteral("DISCONNECT"))) {
+    adapter.disconnect(QString(), main);
+  } else if (textIs(action, QStringLiteral("+RESET"))) {
+    adapter.disconnect(QStringLiteral("+RESET"), main);
+  } else if (textIs(action, QStringLiteral("+BTLDR"))) {
+    adapter.disconnect(QStringLiteral("+BTLDR"), main);
+  } else if (textIs(action, QStringLiteral("EXIT"))) {
+    // The program's one way out, which also stops and joins the worker.
+    main.quitApplication();
+  } else if (textIs(action, QStringLiteral("BTLDR"))) {
+    main.updateDeviceFirmware(false);
+  } else {
+    adapter.setOperationMode(action);
+    if (textIs(action, QStringLiteral("SPI"))) {
+      adapter.getSPIFrequencyKHz();
+      adapter.getSPIBitOrder();
+      adapter.getSPIMode();
+      adapter.getSPITXBits();
+      adapter.setSPIChipSelectPin();
+    }
+  }
+}
+
+}  // namespace
+
+void tarvoHostAdapter::replyUART(tarvoSerialCommManagerState state, const QString& batch,
+                                 adapterWindow& window) {
+  const bool refused = textIs(batch, kNG);
+  switch (state) {
+    case uartBaudSet:
+      if (textIs(batch, kOK)) getUartBaudRate();
+      return;
+    case uartDataBitsSet:
+      if (textIs(batch, kOK)) getUARTDataBits();
+      return;
+    case uartParitySet:
+      if (textIs(batch, kOK)) getUARTParity();
+      return;
+    case uartStopBitsSet:
+      if (textIs(batch, kOK)) getUartStopBits();
+      return;
+
+    case uartBaudQuery:
+      if (!refused) {
+        window.updateUARTPanel(QStringLiteral("BAUD"), readInteger(textFrom(batch, kBaudPosition)),
+                               QString());
+      }
+      return;
+    case uartDataBitsQuery:
+      if (!refused) {
+        window.updateUARTPanel(QStringLiteral("DATABITS"),
+                               readInteger(textFrom(batch, kDataBitsPosition)), QString());
+      }
+      return;
+    case uartParityQuery:
+      if (!refused) window.updateUARTPanel(QStringLiteral("PARITY"), 1, QString());
+      return;
+    case uartStopBitsQuery:
+      if (!refused) window.updateUARTPanel(QStringLiteral("STOPBITS"), 1, QString());
+      return;
+
+    case uartBridgeBegin:
+      if (textIs(batch, kOK)) uart0BridgeOpen = true;
+      return;
+
+    case uartBridgeExit:
+      // A refused exit keeps the bridge and the pending action; it runs at the next confirmed exit.
+      if (refused) return;
+      uart0BridgeOpen = false;
+      if (textIs(ActivateModeAfterUARTBridgeStop, QStringLiteral("NONE"))) return;
+      {
+        const QString action = ActivateModeAfterUARTBridgeStop;  // the action may run modal dialogs
+        runActionAfterBridgeStop(*this, action, window);
+      }
+      ActivateModeAfterUARTBridgeStop = QStringLiteral("NONE");
+      return;
+
+    default:
+      return;
+  }
+}
