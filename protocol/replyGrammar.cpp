@@ -1,5 +1,6 @@
 #include "protocol/replyGrammar.h"
 
+#include <QLocale>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -170,6 +171,10 @@ qint64 readHexInteger(const QString& text) {
 QStringList splitBlanks(const QString& text) {
   if (text.isEmpty()) return {};
   return text.split(u' ', Qt::KeepEmptyParts);
+}
+
+QString timeText(const QDateTime& moment) {
+  return QLocale::system().toString(moment, QLocale::ShortFormat);
 }
 
 }  // namespace replyGrammar

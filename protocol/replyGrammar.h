@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -40,5 +41,8 @@ qint64 readHexInteger(const QString& text);
 // Words between single blanks: two blanks give an empty word between them, a trailing blank an
 // empty last word; an empty text gives no words at all.
 QStringList splitBlanks(const QString& text);
+
+// The time cell of the I2C and SPI logs: the moment in the system locale's short date and time.
+QString timeText(const QDateTime& moment = QDateTime::currentDateTime());
 
 }  // namespace replyGrammar

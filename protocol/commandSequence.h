@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <vector>
+
+#include "protocol/tarvoHostAdapter.h"
+
+class serialCommand;
+
+// An exchange of several commands driven reply by reply: one command of the sequence is queued,
+// its reply is handled, then the next is queued. The reply handler hands it the replies of
+// commands flagged `sequence`. Runs on the GUI thread.
+class commandSequence {
+ public:
+  explicit commandSequence(const QString& name);
+  virtual ~commandSequence();
+  commandSequence(const commandSequence&) = delete;
+  commandSequence& operator=(const commandSequence&) = delete;
+
+  // The state of the command queued last; idle before the start and after the end.
+  tarvoHostAdapter::tarvoSerialCommManagerState state = tarvoHostAdapter::idle;
+
+  // Marks the command as a sequence command and appends it. Commands are added before the start.
+  void addCommand(std::shared_ptr<serialCommand> cmd);
+  virtual void beginSequence();
+  // Drops every command and flag and goes back to idle; the sent index stays where it is.
+  void endSequence();
+  virtual void handleResponse(const QString& response);
+  // True when idle: a sequence built but not begun is complete too.
+  bool isComplete() const;
+  // Queues the next command straight onto the main window's queue and returns its index, or ends
+  // the sequence and returns -1 when none is left.
+  qint64 sendNextCommand();
+
+  int getFlagProcessed(qint64 index) const;
+  int getFlagSent(qint64 index) const;
+  void setFlagProcessed(qint64 index);
+  void setFlagSent(qint64 index);
+
+ private:
+  static constexpr quint8 kSent = 1;
+  static constexpr quint8 kProcessed = 2;
+  int flag(qint64 index, quint8 bit) const;
+  void setFlag(qint64 index, quint8 bit);
+
+  QList<quint8> commandFlags;
+  std::vector<std::shared_ptr<serialCommand>> commands;
+  QString name;
+  qint64 sentIndex = 0;
+};

@@ -1,0 +1,110 @@
+// The reply handler's frame: retire the command in flight, route the batch to the running
+// sequence, to the bridge view or to the arm of the command's state. Also the mode and LED arms.
+#include "platform/DelayedCall.h"
+#include "protocol/adapterWindow.h"
+#include "protocol/commandSequence.h"
+#include "protocol/replyGrammar.h"
+#include "protocol/serialCommand.h"
+#include "protocol/serialQueue.h"
+#include "protocol/tarvoHostAdapter.h"
+
+using replyGrammar::textHolds;
+using replyGrammar::textIs;
+
+namespace {
+
+const QString kNG = QStringLiteral("-NG");
+
+// A whole-bus scan answers over several batches and stays in flight until its end: a refusal,
+// or the end marker anywhere in the batch (also at its very start, where a split last line
+// leaves it).
+bool endsScan(const QString& batch) { return textIs(batch, kNG) || textHolds(batch, QStringLiteral("SCAN OK")); }
+
+}  // namespace
+
+void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& window) {
+  // A nested call (from a modal window an arm opens) must not see this call's text or objects
+  // change under it.
+  const QString batch = rxData;
+  const std::shared_ptr<tarvoHostAdapter> self = weak_from_this().lock();
+
+  writeTimeoutCall_->cancel();
+
+  bool headSent = false;
+  const serialQueue::headTake take = window.commandQueue().retireHead([&](const serialCommand& head) {
+    headSent = true;
+    return head.cmdEnum != i2cScanBus || endsScan(batch);
+  });
+  const std::shared_ptr<serialCommand> inFlight = take.inFlight;
+
+  if (batch.isEmpty()) return;
+
+  // With the bridge open, text that arrives before the head has been written cannot answer it.
+  const bool bridgeTraffic = uart0BridgeOpen && (!inFlight || !headSent);
+
+  if (!bridgeTraffic && activeSequence && inFlight && inFlight->sequence) {
+    const std::shared_ptr<commandSequence> sequence = activeSequence;
+    sequence->handleResponse(batch);
+    // A nested call may have replaced or cleared it meanwhile; only this one is done.
+    if (sequence->isComplete() && activeSequence == sequence) activeSequence = nullptr;
+    return;
+  }
+
+  if (bridgeTraffic) {
+    adapterWindow* main = adapterWindow::instance();
+    (main != nullptr ? *main : window).updateUARTPanel(QStringLiteral("RXDATA"), 1, batch);
+    return;
+  }
+
+  if (!inFlight) return;
+
+  const tarvoSerialCommManagerState state = inFlight->cmdEnum;
+  switch (state) {
+    case modeQuery:
+    case modeSet:
+    case ledSet:
+      replyMode(state, batch, window);
+      break;
+    case io0ModeSet: case io1ModeSet: case io2ModeSet: case io3ModeSet: case io4ModeSet:
+    case io0ModeQuery: case io1ModeQuery: case io2ModeQuery: case io3ModeQuery: case io4ModeQuery:
+    case io0ValueQuery: case io1ValueQuery: case io2ValueQuery: case io3ValueQuery: case io4ValueQuery:
+      replyIOPin(state, batch, window);
+      break;
+    case i2cClockQuery: case i2cClockSet: case i2cPullQuery: case i2cPullSet:
+    case i2cScanAddress: case i2cScanBus: case i2cRequest: case i2cWrite: case i2cWriteRead:
+    case bufferWrite:
+      replyI2C(state, batch, inFlight->cmd, window);
+      break;
+    case spiOrderSet: case spiOrderQuery: case spiClockQuery: case spiClockSet:
+    case spiTxBitsQuery: case spiModeQuery: case spiWriteRead: case bufferRead:
+      replySPI(state, batch, window);
+      break;
+    case uartBaudSet: case uartBaudQuery: case uartDataBitsSet: case uartDataBitsQuery:
+    case uartParitySet: case uartParityQuery: case uartStopBitsSet: case uartStopBitsQuery:
+    case uartBridgeBegin: case uartBridgeExit:
+      replyUART(state, batch, window);
+      break;
+    default:
+      break;  // no arm: the batch only retired its command
+  }
+}
+
+void tarvoHostAdapter::replyMode(tarvoSerialCommManagerState state, const QString& batch,
+                                 adapterWindow& window) {
+  switch (state) {
+    case modeQuery: {
+      // The tabs first, then the stored word (the version sequence does it the other way round).
+      const QString mode = replyGrammar::textFrom(batch, 9);
+      window.updateTabsBasedOnMode(mode);
+      operationMode = mode;
+      window.setModeFooterText(QStringLiteral("Mode: ") + operationMode);
+      break;
+    }
+    case modeSet:
+      // Whatever the answer, ask: the footer shows what the adapter reports, not what was asked.
+      getOperationMode();
+      break;
+    default:
+      break;  // ledSet: nothing to show
+  }
+}
