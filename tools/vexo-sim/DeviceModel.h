@@ -109,6 +109,31 @@ struct DeviceState {
   QByteArray uartDataBits = "8";
   QByteArray uartParity = "None";
   QByteArray uartStopBits = "1";
+
+  // I2C scans (model_scan.cpp). The bus counts as pulled up with the internal pull-ups enabled or
+  // with external resistors fitted; otherwise every scan is refused with "-NG". The whole-bus scan
+  // reports each address of i2cScanAddresses ("OK" when a device answers, else "NG"), then
+  // "-I2C0 SCAN OK", spread over i2cScanBursts writes i2cScanGapMs apart.
+  bool i2cExternalPullUps = true;
+  QList<int> i2cScanAddresses = evenAddresses();
+  int i2cScanBursts = 1;
+  int i2cScanGapMs = 150;
+  bool i2cScanEndAlone = false;  // the end line in a burst of its own
+  bool i2cScanSplitEnd = false;  // the end line cut after "-I2C0 ", so a burst begins "SCAN OK"
+
+  // UART bridge (model_bridge.cpp). "UART0 BEGIN" enters bridge mode unless bridgeRefused;
+  // "+++UART0" is answered bridgeExitReply and leaves it unless that is "-NG". With loopbackBridge
+  // as the simulator's bridge hook, payload comes back as received traffic after bridgeEchoDelayMs.
+  bool bridgeRefused = false;
+  QByteArray bridgeExitReply = "-OK";
+  int bridgeEchoDelayMs = 150;
+
+  // Every 8-bit address a whole-bus scan visits.
+  static QList<int> evenAddresses() {
+    QList<int> addresses;
+    for (int address = 0; address < 256; address += 2) addresses << address;
+    return addresses;
+  }
 };
 
 // The reply line `text` with the state's line ending and letter case.
@@ -158,10 +183,14 @@ WordTest oneOf(const QList<QByteArray>& words);  // letter case ignored
 WordTest decimalIn(qint64 low, qint64 high);
 
 void addPinCommands(CommandTable& table);     // IO0..IO4 and the LED
-void addI2CCommands(CommandTable& table);     // I2C0 (plain answers; one-batch bus scan)
+void addI2CCommands(CommandTable& table);     // I2C0 (plain answers; scans excepted)
 void addBufferCommands(CommandTable& table);  // BUF0
 void addSPICommands(CommandTable& table);     // SPI0
 void addUARTCommands(CommandTable& table);    // UART0 settings
+void addScanCommands(CommandTable& table);    // I2C0 SCAN: single address and whole bus
+void addBridgeCommands(CommandTable& table);  // UART0 BEGIN and the +++UART0 escape
+// A bridge hook (Simulator::setBridgeHook) that sends the payload back as UART traffic.
+Reply loopbackBridge(const QByteArray& payload, DeviceState& state);
 
 // Every family, in order.
 CommandTable defaultCommandTable();

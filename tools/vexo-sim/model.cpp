@@ -59,10 +59,12 @@ CommandTable defaultCommandTable() {
   CommandTable table;
   addCoreCommands(table);
   addPinCommands(table);
+  addScanCommands(table);
   addI2CCommands(table);
   addBufferCommands(table);
   addSPICommands(table);
   addUARTCommands(table);
+  addBridgeCommands(table);
   return table;
 }
 

@@ -1,6 +1,6 @@
-// I2C0: clock, pull-ups, scans, transactions and the write-and-read form. Devices are small
+// I2C0: clock, pull-ups, transactions and the write-and-read form. Devices are small
 // memories: the first byte written in a transaction sets the register pointer, later bytes are
-// stored from there, reads continue from it.
+// stored from there, reads continue from it. Scans are in model_scan.cpp.
 #include <optional>
 
 #include "tools/vexo-sim/DeviceModel.h"
@@ -53,22 +53,6 @@ QByteArray readBytes(DeviceState& state, int address, qint64 count) {
     device.pointer = (device.pointer + 1) % device.memory.size();
   }
   return bytes.join(' ');
-}
-
-Reply scanAddress(const QByteArray& command, DeviceState& state) {
-  const auto address = numberWord(command.mid(10));
-  if (!address || *address > 255) return answer(state, "-NG");
-  const QByteArray found = state.i2cDevices.contains(int(*address)) ? " OK" : " NG";
-  return answer(state, "-I2C0 SCAN 0x" + hex2(int(*address)) + found);
-}
-
-// The whole bus in one batch: a line per device found, then the end of the scan.
-Reply scanBus(const QByteArray&, DeviceState& state) {
-  QList<QByteArray> lines;
-  for (auto it = state.i2cDevices.cbegin(); it != state.i2cDevices.cend(); ++it)
-    lines << "-I2C0 SCAN 0x" + hex2(it.key()) + " OK";
-  lines << "-I2C0 SCAN OK";
-  return answerLines(state, lines);
 }
 
 Reply start(const QByteArray& command, DeviceState& state) {
@@ -147,8 +131,6 @@ void addI2CCommands(CommandTable& table) {
     state.i2cPullEnabled = sameText(word, "EN");
     return answer(state, "-OK");
   });
-  table.addExact("I2C0 SCAN", scanBus);
-  table.addPrefix("I2C0 SCAN ", scanAddress);
   table.addPrefix("I2C0 START ", start);
   table.addPrefix("I2C0 WRITE ", write);
   table.addPrefix("I2C0 END", end);
