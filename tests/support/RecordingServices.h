@@ -4,8 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantList>
 #include <deque>
-#include <mutex>
+#include <functional>
 
 #include "platform/Services.h"
 
@@ -21,46 +22,41 @@ class ScopedServices {
   Services* previous_;
 };
 
-// Services for tests, installed while the object lives. It records every box, dialog, opened URL
-// and sleep in order; dialogs are answered from a script (cancel when the script is empty); sleeps
-// really block the calling thread (scaled by sleepScale) so other threads progress meanwhile.
+// Services for tests (GUI thread), installed while the object lives. Boxes, dialogs, opened URLs
+// and sleeps are recorded in order; dialogs are answered from a script; sleeps really block the
+// calling thread, scaled by sleepScale, so that other threads progress meanwhile - unless onSleep
+// is set, which is then called instead (to wait on a condition rather than a clock).
 class RecordingServices : public Services {
  public:
-  enum class Kind { Message, Dialog, Url, Sleep };
-  struct Event {
-    Kind kind;
-    QString text;         // message, dialog message or URL
-    QString explanation;  // dialog
-    QString caption;      // dialog action caption
-    int ms = 0;           // sleep
-    bool answer = false;  // dialog
+  struct Dialog {
+    QString message;
+    QString explanation;
+    QString actionCaption;
+    bool answer = false;
   };
 
-  explicit RecordingServices(double sleepScale = 1.0) : sleepScale_(sleepScale) {}
+  explicit RecordingServices(double scale = 1.0) : sleepScale(scale) {}
 
   void messageBox(const QString& text) override;
   bool twoButtonDialog(const QString& message, const QString& explanation, const QString& actionCaption) override;
   void openUrl(const QUrl& url) override;
   void sleepGui(int ms) override;
 
-  // Answers of the next dialogs, in order: true presses the action button.
-  void answerDialogs(std::initializer_list<bool> answers);
-  void setSleepScale(double scale);
+  // Scripted answers of the next dialogs, in order (true presses the action button); once they
+  // are used up every dialog gets dialogAnswer.
+  void answerDialogs(std::initializer_list<bool> answers) { dialogAnswers.insert(dialogAnswers.end(), answers); }
 
-  QList<Event> events() const;
-  QStringList messages() const;
-  QList<Event> dialogs() const;
-  QList<QUrl> urls() const;
-  QList<int> sleeps() const;  // as requested, before scaling
-  void clear();
+  QStringList messages;
+  QList<Dialog> dialogs;
+  QList<QUrl> urls;
+  QList<int> sleeps;  // as requested, before scaling
+  std::deque<bool> dialogAnswers;
+  bool dialogAnswer = false;
+  double sleepScale;
+  std::function<void(int ms)> onSleep;
+  // Also told of every call, for a log that interleaves with other fakes' calls.
+  std::function<void(const QString& name, const QVariantList& args)> record;
 
  private:
-  QList<Event> ofKind(Kind kind) const;
-  void record(Event event);
-
-  mutable std::mutex mutex_;
-  QList<Event> events_;
-  std::deque<bool> answers_;
-  double sleepScale_;
   ScopedServices installed_{*this};
 };

@@ -2,27 +2,6 @@
 
 #include "protocol/serialQueue.h"
 
-void RecordingServices::messageBox(const QString& text) {
-  messages << text;
-  if (record) record(QStringLiteral("messageBox"), {text});
-}
-
-bool RecordingServices::twoButtonDialog(const QString& message, const QString& explanation,
-                                        const QString& actionCaption) {
-  if (record) record(QStringLiteral("twoButtonDialog"), {message, explanation, actionCaption});
-  return dialogAnswer;
-}
-
-void RecordingServices::openUrl(const QUrl& url) {
-  if (record) record(QStringLiteral("openUrl"), {url.toString()});
-}
-
-void RecordingServices::sleepGui(int ms) {
-  sleeps << ms;
-  if (record) record(QStringLiteral("sleepGui"), {ms});
-  if (onSleep) onSleep(ms);
-}
-
 QString RecordingWindow::Call::text() const {
   QStringList parts;
   for (const QVariant& arg : args) parts << arg.toString();

@@ -8,27 +8,10 @@
 #include <memory>
 
 #include "platform/Services.h"
+#include "support/RecordingServices.h"
 #include "protocol/adapterWindow.h"
 
 class serialQueue;
-
-// Services that record what the program shows and return at once. Sleeps are recorded and, when
-// a test sets onSleep, handed to it (to wait on a condition instead of a clock).
-class RecordingServices : public Services {
- public:
-  void messageBox(const QString& text) override;
-  bool twoButtonDialog(const QString& message, const QString& explanation,
-                       const QString& actionCaption) override;
-  void openUrl(const QUrl& url) override;
-  void sleepGui(int ms) override;
-
-  QStringList messages;
-  QList<int> sleeps;
-  bool dialogAnswer = false;
-  std::function<void(int ms)> onSleep;
-  // Also told of every call, for a log that interleaves with the window's.
-  std::function<void(const QString& name, const QVariantList& args)> record;
-};
 
 // A main window for protocol tests: every update and control write is recorded in order; the
 // controls the protocol reads hold plain state that tests set. While it lives it is the registered
