@@ -63,6 +63,19 @@ class MainWindow : public QMainWindow {
   // Raises the button's Action as a click would, also while it or its group is disabled.
   static void pushButton(QAbstractButton* button);
 
+  // ---- menu commands (MainWindowMenus.cpp) ----
+  // Connects the menu bar's items to the handlers below; each handler returns true (handled).
+  void AddMenuHandlers();
+  bool _HelpAbout_Action();
+  bool _HelpBreadboardPinout_Action();
+  bool _HelpCheckForUpdates_Action();
+  bool _HelpCustomerSupport_Action();
+  bool _HelpHarnessPinout_Action();
+  bool _HelpUsersGuide_Action();
+  bool _OptionsReplayLogicCapture_Action();
+  // Two upper-case hexadecimal digits of the value's low byte; "Error" above 255.
+  static QString Hex8(qint64 value);
+
   // ---- window ----
   QComboBox* cboHostAdapterList = nullptr;
   QPushButton* btnConnDisconn = nullptr;
@@ -291,7 +304,6 @@ class MainWindow : public QMainWindow {
   void layoutWindow();
   void createControls();
   void createNonVisual(int step);
-  void chainTabOrder();
 
   QWidget* content_ = nullptr;
   FormPlacer* placer_ = nullptr;
