@@ -1,4 +1,4 @@
-#include "RecordingWindow.h"
+#include "support/RecordingWindow.h"
 
 #include "protocol/serialQueue.h"
 
@@ -12,13 +12,10 @@ RecordingWindow::RecordingWindow() : queue(std::make_shared<serialQueue>()) {
   services.record = [this](const QString& name, const QVariantList& args) { record(name, args); };
   previousWindow_ = adapterWindow::instance();
   adapterWindow::setInstance(this);
-  previousServices_ = &Services::instance();
-  Services::setInstance(&services);
 }
 
 RecordingWindow::~RecordingWindow() {
   if (adapterWindow::instance() == this) adapterWindow::setInstance(previousWindow_);
-  if (&Services::instance() == &services) Services::setInstance(previousServices_);
 }
 
 QStringList RecordingWindow::callTexts() const {

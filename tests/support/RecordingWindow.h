@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Services.h"
 #include "support/RecordingServices.h"
 #include "protocol/adapterWindow.h"
 
@@ -15,7 +14,8 @@ class serialQueue;
 
 // A main window for protocol tests: every update and control write is recorded in order; the
 // controls the protocol reads hold plain state that tests set. While it lives it is the registered
-// window (adapterWindow::instance()) and its services are the installed ones.
+// window (adapterWindow::instance()); its services, installed meanwhile, are recorded in the same
+// call list.
 class RecordingWindow : public adapterWindow {
  public:
   struct Call {
@@ -104,5 +104,4 @@ class RecordingWindow : public adapterWindow {
   void record(const QString& name, const QVariantList& args = {});
 
   adapterWindow* previousWindow_ = nullptr;
-  Services* previousServices_ = nullptr;
 };

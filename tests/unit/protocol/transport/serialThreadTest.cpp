@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "support/RecordingWindow.h"
+#include "platform/DelayedCall.h"
+#include "platform/SerialPort.h"
+#include "protocol/serialQueue.h"
+#include "protocol/serialThread.h"
+#include "protocol/tarvoHostAdapter.h"
+#include "tools/vexo-sim/Simulator.h"
+
+namespace {
+
+using State = tarvoHostAdapter::tarvoSerialCommManagerState;
+
+// Runs the GUI thread's events until pred holds or timeoutMs passes; the result of pred.
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!pred()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+void runEventsFor(int ms) {
+  waitUntil([] { return false; }, ms);
+}
+
+// The worker writing to the simulated adapter. Replies are held by the simulator, so every
+// retirement is made by the test through the queue's retire step.
+class serialThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim.setGate(true);
+    port.bind(sim.portEntry());
+    ASSERT_TRUE(port.open());
+    adapter->setUSBSerial(&port);
+    window.port = &port;
+    window.adapter = adapter;
+    tarvo->set(adapter);
+    worker.start();
+  }
+
+  void TearDown() override {
+    worker.stop();  // joins even though the exit flag is not set
+    EXPECT_FALSE(worker.isRunning());
+  }
+
+  void queue(const QString& text, State state = tarvoHostAdapter::modeQuery) {
+    ASSERT_TRUE(window.queue->add(std::make_shared<serialCommand>(text, state, false)));
+  }
+
+  bool retire() {
+    return window.queue->retireHead([](const serialCommand&) { return true; }).retired;
+  }
+
+  sim::Simulator sim;
+  SerialPort port;
+  RecordingWindow window;
+  std::shared_ptr<tarvoHostAdapter> adapter = std::make_shared<tarvoHostAdapter>("ttyACM90", "1.0");
+  std::shared_ptr<adapterInUse> tarvo = std::make_shared<adapterInUse>();
+  std::atomic<bool> exitFlag{false};
+  serialThread worker{window.queue, tarvo, exitFlag};  // last: stopped before the rest goes
+};
+
+TEST_F(serialThreadTest, QueuedCommandIsWrittenOnceWithLineEndingAndAwaited) {
+  adapter->sendSerial("+HWVER ?", tarvoHostAdapter::hwVersionQuery);
+  ASSERT_TRUE(sim.waitForReceived("+HWVER ?\n"));
+  EXPECT_TRUE(sim.expectSilence(300));
+  EXPECT_EQ(sim.received(), "+HWVER ?\n");
+  const auto head = window.queue->peek();
+  ASSERT_NE(head, nullptr);
+  EXPECT_TRUE(head->sent);
+  EXPECT_TRUE(window.queue->waitForResponse());
+  EXPECT_TRUE(adapter->writeTimeoutCall().pending());
+}
+
+TEST_F(serialThreadTest, NextCommandIsWrittenOnlyAfterTheFirstIsRetired) {
+  queue("+FWVER", tarvoHostAdapter::fwVersionQuery);
+  queue("+HWVER", tarvoHostAdapter::hwVersionQuery);
+  ASSERT_TRUE(sim.waitForReceived("+FWVER\n"));
+  EXPECT_TRUE(sim.expectSilence(300));
+  EXPECT_EQ(sim.received(), "+FWVER\n");
+
+  ASSERT_TRUE(retire());
+  EXPECT_TRUE(sim.waitForReceived("+FWVER\n+HWVER\n"));
+  EXPECT_EQ(window.queue->peek()->cmd, "+HWVER");
+}
+
+TEST_F(serialThreadTest, BridgeTextGoesOutBareAndIsRemovedAtOnce) {
+  queue("hello\\n", tarvoHostAdapter::uartBridgeData);
+  queue("world", tarvoHostAdapter::uartBridgeData);
+  ASSERT_TRUE(sim.waitForReceived("hello\\nworld"));
+  EXPECT_TRUE(waitUntil([&] { return window.queue->size() == 0; }));
+  EXPECT_FALSE(window.queue->waitForResponse());
+  EXPECT_FALSE(adapter->writeTimeoutCall().pending());
+  EXPECT_TRUE(sim.expectSilence(200));
+  EXPECT_EQ(sim.received(), "hello\\nworld");  // no line ending of the port's own
+}
+
+TEST_F(serialThreadTest, CommandBehindBridgeTextFollowsWithoutAnyReply) {
+  queue("AT\\r\\n", tarvoHostAdapter::uartBridgeData);
+  queue("UART0 BAUD ?", tarvoHostAdapter::uartBaudQuery);
+  ASSERT_TRUE(sim.waitForReceived("AT\\r\\nUART0 BAUD ?\n"));
+  ASSERT_EQ(window.queue->size(), 1);
+  EXPECT_EQ(window.queue->peek()->cmd, "UART0 BAUD ?");
+  EXPECT_TRUE(window.queue->waitForResponse());
+}
+
+TEST_F(serialThreadTest, UnansweredCommandHoldsEverythingUntilTheQueueIsEmptied) {
+  queue("I2C0 SCAN", tarvoHostAdapter::i2cScanBus);
+  queue("I2C0 CLK ?", tarvoHostAdapter::i2cClockQuery);
+  ASSERT_TRUE(sim.waitForReceived("I2C0 SCAN\n"));
+  ASSERT_TRUE(adapter->writeTimeoutCall().pending());
+  // Past the write time-out: when it fires nothing changes.
+  EXPECT_TRUE(waitUntil([&] { return !adapter->writeTimeoutCall().pending(); }));
+  runEventsFor(300);
+  EXPECT_EQ(sim.received(), "I2C0 SCAN\n");
+  EXPECT_EQ(window.queue->size(), 2);
+  EXPECT_TRUE(window.queue->peek()->sent);
+  EXPECT_TRUE(window.queue->waitForResponse());
+
+  window.queue->removeAll(true);
+  queue("+MODE 0 ?");
+  EXPECT_TRUE(sim.waitForReceived("I2C0 SCAN\n+MODE 0 ?\n"));
+}
+
+struct NoPortCase {
+  const char* name;
+  bool adapterInUse;  // false: no adapter; true: an adapter without a port
+};
+
+class serialThreadNoPortTest : public serialThreadTest,
+                               public ::testing::WithParamInterface<NoPortCase> {};
+
+TEST_P(serialThreadNoPortTest, CommandStaysUnsentUntilAPortIsInUse) {
+  if (GetParam().adapterInUse) {
+    adapter->setUSBSerial(nullptr);
+  } else {
+    tarvo->set(nullptr);
+  }
+  queue("+MODE 0 ?");
+  EXPECT_TRUE(sim.expectSilence(400));
+  ASSERT_EQ(window.queue->size(), 1);
+  EXPECT_FALSE(window.queue->peek()->sent);
+  EXPECT_FALSE(window.queue->waitForResponse());
+
+  // A new adapter in use, bound to the same port, gets the command written.
+  auto other = std::make_shared<tarvoHostAdapter>("ttyACM90", "1.0");
+  other->setUSBSerial(&port);
+  tarvo->set(other);
+  EXPECT_TRUE(sim.waitForReceived("+MODE 0 ?\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, serialThreadNoPortTest,
+                         ::testing::Values(NoPortCase{"NoAdapter", false},
+                                           NoPortCase{"AdapterWithoutPort", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ExitCase {
+  const char* name;
+  bool awaiting;  // a written command awaits its reply when the flag is set
+};
+
+class serialThreadExitTest : public serialThreadTest,
+                             public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(serialThreadExitTest, ExitFlagEndsTheLoopAndNothingMoreIsWritten) {
+  QByteArray written;
+  if (GetParam().awaiting) {
+    queue("+FWVER", tarvoHostAdapter::fwVersionQuery);
+    written = "+FWVER\n";
+    ASSERT_TRUE(sim.waitForReceived(written));
+  }
+  EXPECT_TRUE(worker.isRunning());
+  exitFlag = true;
+  EXPECT_TRUE(waitUntil([&] { return !worker.isRunning(); }));
+  worker.join();
+
+  if (GetParam().awaiting) {
+    ASSERT_TRUE(retire());
+  }
+  queue("+HWVER", tarvoHostAdapter::hwVersionQuery);
+  EXPECT_TRUE(sim.expectSilence(300));
+  EXPECT_EQ(sim.received(), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, serialThreadExitTest,
+                         ::testing::Values(ExitCase{"Idle", false}, ExitCase{"Awaiting", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ReasonCase {
+  const char* name;
+  QString reason;
+  QString windowDisconnect;
+};
+
+class serialThreadDisconnectTest : public serialThreadTest,
+                                   public ::testing::WithParamInterface<ReasonCase> {};
+
+// The reason must be on the wire before the window's disconnect empties the queue, even while
+// another command still awaits its reply.
+TEST_P(serialThreadDisconnectTest, ReasonReachesTheAdapterBeforeTheWindowDisconnects) {
+  const ReasonCase& c = GetParam();
+  adapter->sendSerial("I2C0 CLK ?", tarvoHostAdapter::i2cClockQuery);
+  ASSERT_TRUE(sim.waitForReceived("I2C0 CLK ?\n"));
+
+  const QByteArray expected = c.reason.isEmpty() ? QByteArray("I2C0 CLK ?\n")
+                                                 : "I2C0 CLK ?\n" + c.reason.toUtf8() + "\n";
+  // The GUI sleep lasts until the worker has written the reason (or long enough to show it did not).
+  window.services.onSleep = [&](int) { sim.waitForReceived(expected, 10000); };
+  QByteArray atWindowDisconnect;
+  window.onCall = [&](const RecordingWindow::Call& call) {
+    if (call.name == "disconnect") atWindowDisconnect = sim.received();
+  };
+
+  adapter->disconnect(c.reason, window);
+
+  EXPECT_EQ(atWindowDisconnect, expected);
+  EXPECT_EQ(window.callsNamed("disconnect"), QStringList({c.windowDisconnect}));
+  EXPECT_EQ(window.services.sleeps, c.reason.isEmpty() ? QList<int>{} : QList<int>{1000});
+  EXPECT_TRUE(sim.expectSilence(200));
+  EXPECT_EQ(sim.received(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, serialThreadDisconnectTest,
+    ::testing::Values(ReasonCase{"Reset", "+RESET", "disconnect(2000)"},
+                      ReasonCase{"Bootloader", "+BTLDR", "disconnect(1000)"},
+                      ReasonCase{"Empty", "", "disconnect(0)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
