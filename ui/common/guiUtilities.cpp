@@ -47,9 +47,11 @@ quint64 readDecimal(const QString& text) {
   return negative ? 0 : value;
 }
 
-// Hexadecimal digits after a leading "0x", otherwise a decimal number.
-quint64 readHexOrDecimal(const QString& text, qsizetype hexMarker) {
-  return hexMarker == 0 ? readDigits(text, 2, 16) : readDecimal(text);
+// With the marker at the start, the digits after it; otherwise the decimal number standing in
+// front of the marker (the whole text when there is none).
+quint64 readMarked(const QString& text, qsizetype marker, int radix) {
+  if (marker == 0) return readDigits(text, 2, radix);
+  return readDecimal(marker > 0 ? text.left(marker) : text);
 }
 
 bool isDecimalNumber(const QString& text) {
@@ -108,10 +110,8 @@ QString guiUtilities::applyMinMaxLimits(const QString& text, quint32 min, quint3
 
 quint64 guiUtilities::convertMixedBaseStrToInt(const QString& text) {
   const qsizetype hex = text.indexOf(QLatin1String("0x"), 0, Qt::CaseInsensitive);
-  if (hex >= 0) return readHexOrDecimal(text, hex);
-  const qsizetype bin = text.indexOf(QLatin1String("0b"), 0, Qt::CaseInsensitive);
-  if (bin == 0) return readDigits(text, 2, 2);
-  return readDecimal(text);
+  if (hex >= 0) return readMarked(text, hex, 16);
+  return readMarked(text, text.indexOf(QLatin1String("0b"), 0, Qt::CaseInsensitive), 2);
 }
 
 quint64 guiUtilities::determineByteCountFromStr(const QString& text) {
@@ -165,7 +165,7 @@ QString guiUtilities::generatePaddedNumericString(quint64 value, numericBases ba
 }
 
 qint64 guiUtilities::getI2C8BitAddress(const QString& text, bool addressIs8Bit) {
-  const quint64 value = readHexOrDecimal(text, text.indexOf(QLatin1String("0x"), 0, Qt::CaseInsensitive));
+  const quint64 value = readMarked(text, text.indexOf(QLatin1String("0x"), 0, Qt::CaseInsensitive), 16);
   constexpr quint64 kSignedMax = quint64(std::numeric_limits<qint64>::max());
   if (addressIs8Bit) return qint64(qMin(value, kSignedMax));
   return value > kSignedMax / 2 ? std::numeric_limits<qint64>::max() : qint64(value << 1);

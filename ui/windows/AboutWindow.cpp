@@ -30,6 +30,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QWidget(parent, documentWindowFlags(
   AboutText->setObjectName(QStringLiteral("AboutText"));
   AboutText->setGeometry(9, 22, 300, 48);
   AboutText->setAlignment(Qt::AlignCenter);
+  AboutText->setTextInteractionFlags(Qt::NoTextInteraction);
   AboutText->setFont(QFont(QStringLiteral("Calibri")));
   QPalette palette = AboutText->palette();
   palette.setColor(QPalette::WindowText, Qt::black);

@@ -18,11 +18,12 @@ namespace {
 
 QPointer<LogicPlaybackWindow> theWindow;
 
+QString openFileDialog(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) {
+  return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
 LogicPlaybackWindow::FileChooser& fileChooser() {
-  static LogicPlaybackWindow::FileChooser chooser = [](QWidget* parent, const QString& caption,
-                                                       const QString& folder, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
-  };
+  static LogicPlaybackWindow::FileChooser chooser = openFileDialog;
   return chooser;
 }
 
@@ -80,7 +81,9 @@ LogicPlaybackWindow* LogicPlaybackWindow::instance(QWidget* parent) {
   return theWindow;
 }
 
-void LogicPlaybackWindow::setFileChooser(FileChooser chooser) { fileChooser() = std::move(chooser); }
+void LogicPlaybackWindow::setFileChooser(FileChooser chooser) {
+  fileChooser() = chooser ? std::move(chooser) : FileChooser(openFileDialog);
+}
 
 QString LogicPlaybackWindow::desktopFolder() {
   const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);

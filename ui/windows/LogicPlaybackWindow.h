@@ -20,7 +20,7 @@ class LogicPlaybackWindow : public QWidget {
   // The open window, built with its defaults when none is open.
   static LogicPlaybackWindow* instance(QWidget* parent = nullptr);
 
-  // Asks the user for one file; returns "" on cancel. Tests replace it.
+  // Asks the user for one file; returns "" on cancel. Tests replace it; an empty one restores the dialog.
   using FileChooser = std::function<QString(QWidget* parent, const QString& caption, const QString& folder,
                                             const QString& filter)>;
   static void setFileChooser(FileChooser chooser);

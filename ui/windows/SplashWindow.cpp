@@ -72,6 +72,7 @@ SplashWindow::SplashWindow() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindow
   tmrSplash = new QTimer(this);
   tmrSplash->setObjectName(QStringLiteral("tmrSplash"));
   tmrSplash->setInterval(2500);
+  tmrSplash->setTimerType(Qt::PreciseTimer);
   connect(tmrSplash, &QTimer::timeout, this, &QWidget::close);
   tmrSplash->start();
 
