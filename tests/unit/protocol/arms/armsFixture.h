@@ -25,12 +25,16 @@ struct armCase {
 inline std::ostream& operator<<(std::ostream& out, const armCase& c) { return out << c.name; }
 
 // Runs armCase rows through receiveSerial against the recording window. `snapshot` turns a
-// window call into the text compared with armCase::calls (it may add adapter state).
+// window call into the text compared with armCase::calls (it may add adapter state); a null
+// text leaves the call out.
 class armsTest : public ::testing::Test, protected protocolFixture {
  protected:
   void run(const armCase& c, const std::function<QString(const RecordingWindow::Call&)>& snapshot) {
     QStringList seen;
-    window.onCall = [&](const RecordingWindow::Call& call) { seen << snapshot(call); };
+    window.onCall = [&](const RecordingWindow::Call& call) {
+      const QString text = snapshot(call);
+      if (!text.isNull()) seen << text;
+    };
     if (c.setup) c.setup(*this);
     inFlight(c.state, true, false, c.command);
     receive(c.batch);

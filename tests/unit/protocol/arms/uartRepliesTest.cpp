@@ -1,0 +1,116 @@
+#include <limits>
+
+#include "unit/protocol/arms/armsFixture.h"
+
+namespace {
+
+using A = tarvoHostAdapter;
+
+auto bridgeOpenIs(bool open) {
+  return [=](protocolFixture& f) { EXPECT_EQ(f.adapter->uart0BridgeOpen, open); };
+}
+auto bridgeWith(const char* action) {
+  return [=](protocolFixture& f) {
+    f.adapter->uart0BridgeOpen = true;
+    f.adapter->ActivateModeAfterUARTBridgeStop = QString::fromLatin1(action);
+  };
+}
+// The bridge flag and the pending action after the reply.
+auto afterwards(bool open, const char* action) {
+  return [=](protocolFixture& f) {
+    EXPECT_EQ(f.adapter->uart0BridgeOpen, open);
+    EXPECT_EQ(f.adapter->ActivateModeAfterUARTBridgeStop, QString::fromLatin1(action));
+  };
+}
+
+const QString kMax = QString::number(std::numeric_limits<qint64>::max());
+
+const armCase kCases[] = {
+    // Settings: "-OK" asks the adapter for the value it now uses.
+    {"BaudSetOkQueries", A::uartBaudSet, "-OK", {}, {"UART0 BAUD ?|62"}},
+    {"DataBitsSetOkQueries", A::uartDataBitsSet, "-ok", {}, {"UART0 DATABITS ?|64"}},
+    {"ParitySetOkQueries", A::uartParitySet, "-OK", {}, {"UART0 PARITY ?|66"}},
+    {"StopBitsSetOkQueries", A::uartStopBitsSet, "-OK", {}, {"UART0 STOPBITS ?|68"}},
+    {"StopBitsSetRefusedQueriesNothing", A::uartStopBitsSet, "-NG", {}, {}},
+    {"BaudSetOtherQueriesNothing", A::uartBaudSet, "-UART0 BAUD 9600", {}, {}},
+    {"ParitySetTwoLinesQueriesNothing", A::uartParitySet, "-OK-OK\r\n", {}, {}},
+
+    // Queries reach the panel with the empty text.
+    {"BaudQuery", A::uartBaudQuery, "-UART0 BAUD 9600", {"updateUARTPanel(BAUD, 9600, )"}},
+    {"BaudQueryOkPassesZero", A::uartBaudQuery, "-OK", {"updateUARTPanel(BAUD, 0, )"}},
+    {"BaudQueryHugeSaturates", A::uartBaudQuery, "-UART0 BAUD 99999999999999999999999",
+     {"updateUARTPanel(BAUD, " + kMax + ", )"}},
+    {"BaudQueryRefused", A::uartBaudQuery, "-NG", {}},
+    {"DataBitsQuerySkipsTheBlank", A::uartDataBitsQuery, "-UART0 DATABITS 8", {"updateUARTPanel(DATABITS, 8, )"}},
+    {"DataBitsQueryRefused", A::uartDataBitsQuery, "-ng", {}},
+    {"ParityQueryAlwaysOne", A::uartParityQuery, "-UART0 PARITY Even", {"updateUARTPanel(PARITY, 1, )"}},
+    {"ParityQueryOkAlsoOne", A::uartParityQuery, "-OK", {"updateUARTPanel(PARITY, 1, )"}},
+    {"StopBitsQueryAlwaysOne", A::uartStopBitsQuery, "-UART0 STOPBITS 2", {"updateUARTPanel(STOPBITS, 1, )"}},
+    {"StopBitsQueryRefused", A::uartStopBitsQuery, "-NG", {}},
+
+    // Bridge begin.
+    {"BeginOkOpensBridge", A::uartBridgeBegin, "-OK", {}, {}, {}, bridgeOpenIs(true)},
+    {"BeginRefusedKeepsItClosed", A::uartBridgeBegin, "-NG", {}, {}, {}, bridgeOpenIs(false)},
+    {"BeginOtherKeepsItClosed", A::uartBridgeBegin, "-UART0 BEGIN", {}, {}, {}, bridgeOpenIs(false)},
+
+    // Bridge exit and the deferred actions, each carried out after a confirmed exit.
+    {"ExitWithoutActionOnlyClosesBridge", A::uartBridgeExit, "-OK", {}, {}, bridgeWith("NONE"),
+     afterwards(false, "NONE")},
+    {"RefusedExitKeepsBridgeAndAction", A::uartBridgeExit, "-NG", {}, {}, bridgeWith("EXIT"),
+     afterwards(true, "EXIT")},
+    {"ExitQuits", A::uartBridgeExit, "-OK", {"quitApplication()"}, {}, bridgeWith("EXIT"),
+     afterwards(false, "NONE")},
+    {"ExitInLowerCaseQuits", A::uartBridgeExit, "-ok", {"quitApplication()"}, {}, bridgeWith("exit"),
+     afterwards(false, "NONE")},
+    {"BridgedDataConfirmsTheExit", A::uartBridgeExit, "hello\\r\\n", {"quitApplication()"}, {},
+     bridgeWith("EXIT"), afterwards(false, "NONE")},
+    {"Disconnect", A::uartBridgeExit, "-OK", {"updateTabsBasedOnMode(DISCONNECT)", "disconnect(0)"}, {},
+     bridgeWith("DISCONNECT"), afterwards(false, "NONE")},
+    {"Reset", A::uartBridgeExit, "-OK", {"sleepGui(1000)", "updateTabsBasedOnMode(DISCONNECT)", "disconnect(2000)"},
+     {"+RESET|16"}, bridgeWith("+RESET"), afterwards(false, "NONE")},
+    {"Bootloader", A::uartBridgeExit, "-OK",
+     {"sleepGui(1000)", "updateTabsBasedOnMode(DISCONNECT)", "disconnect(1000)"}, {"+BTLDR|16"},
+     bridgeWith("+BTLDR"), afterwards(false, "NONE")},
+    {"FirmwareCheckIsNotBootloader", A::uartBridgeExit, "-OK", {"updateDeviceFirmware(false)"}, {},
+     bridgeWith("BTLDR"), afterwards(false, "NONE")},
+    {"I2CMode", A::uartBridgeExit, "-OK", {}, {"+MODE 0 I2C|4"}, bridgeWith("I2C"), afterwards(false, "NONE")},
+    {"IOMode", A::uartBridgeExit, "-OK", {}, {"+MODE 0 IO|4"}, bridgeWith("IO"), afterwards(false, "NONE")},
+    {"SPIModeWithItsQueriesAndChipSelect", A::uartBridgeExit, "-OK",
+     {"setSPIChipSelectRow(0)", "updateIOPinChipSelect(0)"},
+     {"+MODE 0 SPI|4", "SPI0 CLK ?|50", "SPI0 ORDER ?|47", "SPI0 MODE ?|53", "SPI0 TXBITS ?|52",
+      "IO0 MODE DOUT|6", "IO0 VALUE HIGH|17"},
+     bridgeWith("SPI"), afterwards(false, "NONE")},
+    {"ExitOfClosedBridgeStillRunsAction", A::uartBridgeExit, "-OK", {}, {"+MODE 0 IO|4"},
+     [](protocolFixture& f) { f.adapter->ActivateModeAfterUARTBridgeStop = QStringLiteral("IO"); },
+     afterwards(false, "NONE")},
+};
+
+class tarvoHostAdapterUARTReplies : public armsTest, public ::testing::WithParamInterface<armCase> {};
+
+TEST_P(tarvoHostAdapterUARTReplies, Arm) { run(GetParam(), callText); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, tarvoHostAdapterUARTReplies, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class tarvoHostAdapterBridgeExit : public armsTest {};
+
+// A refused exit keeps the action; the next confirmed exit, even one the Start/Stop button sent,
+// carries it out once.
+TEST_F(tarvoHostAdapterBridgeExit, RefusedExitRunsActionAtNextConfirmedExit) {
+  adapter->uart0BridgeOpen = true;
+  adapter->ActivateModeAfterUARTBridgeStop = QStringLiteral("EXIT");
+  inFlight(A::uartBridgeExit);
+  receive(QStringLiteral("-NG"));
+  EXPECT_TRUE(window.callsNamed(QStringLiteral("quitApplication")).isEmpty());
+
+  inFlight(A::uartBridgeExit);
+  receive(QStringLiteral("-OK"));
+  EXPECT_EQ(window.callsNamed(QStringLiteral("quitApplication")).size(), 1);
+
+  inFlight(A::uartBridgeExit);
+  receive(QStringLiteral("-OK"));
+  EXPECT_EQ(window.callsNamed(QStringLiteral("quitApplication")).size(), 1) << "the action ran once";
+  EXPECT_EQ(adapter->ActivateModeAfterUARTBridgeStop, "NONE");
+}
+
+}  // namespace
