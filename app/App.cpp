@@ -16,6 +16,11 @@ std::function<void()>& shutdownHook() {
   return hook;
 }
 
+std::function<void(int)>& loopExit() {
+  static std::function<void(int)> exitLoop;
+  return exitLoop;
+}
+
 bool quitting = false;
 
 // The build date as the platform stores it: seconds since 1 January 1904, 00:00:00.
@@ -68,12 +73,18 @@ void App::quit(int code) {
   // The worker must see the stop request before it is joined, whoever closed what.
   isExit = true;
   if (auto& hook = shutdownHook()) hook();
-  QCoreApplication::exit(code);
+  if (auto& exitLoop = loopExit()) {
+    exitLoop(code);
+  } else {
+    QCoreApplication::exit(code);
+  }
 }
 
 void App::setShutdownHook(std::function<void()> hook) { shutdownHook() = std::move(hook); }
 
 bool App::isQuitting() { return quitting; }
+
+void App::setLoopExitForTests(std::function<void(int)> exitLoop) { loopExit() = std::move(exitLoop); }
 
 void App::resetQuitStateForTests() { quitting = false; }
 

@@ -52,6 +52,10 @@ class App : public QApplication {
   static void setShutdownHook(std::function<void()> hook);
   // Whether quit() has run; lets a close handler tell a program exit from a plain window close.
   static bool isQuitting();
+  // For tests only: quit() leaves the event loop through `exitLoop` instead of
+  // QCoreApplication::exit, whose stop request would also end every later nested loop of the test
+  // program. Empty restores the real exit.
+  static void setLoopExitForTests(std::function<void(int code)> exitLoop);
   // For tests only: forget a finished quit so the next test can run one.
   static void resetQuitStateForTests();
 };
