@@ -37,7 +37,6 @@ void FormPlacer::add(QWidget* control, const QRect& windowRect, int locks) {
     entry.inGroup = true;
   }
   windowRects_.insert(control, windowRect);
-  if (!byContainer_.contains(container) && container != content_) container->installEventFilter(this);
   byContainer_[container].push_back(entries_.size());
   entries_.push_back(entry);
   place(entry);
@@ -48,14 +47,17 @@ void FormPlacer::watchPages(QTabWidget* tabs) {
   // The stack shows one page at a time; the others are sized here too, so that every page's
   // controls are placed, and stay inside it, before it is first shown.
   if (auto* stack = tabs->findChild<QStackedWidget*>()) stack->installEventFilter(this);
-  for (int i = 0; i < tabs->count(); ++i) tabs->widget(i)->installEventFilter(this);
 }
 
-void FormPlacer::sizePages() {
+void FormPlacer::placePages() {
   if (!tabs_) return;
   auto* stack = tabs_->findChild<QStackedWidget*>();
   if (!stack) return;
-  for (int i = 0; i < tabs_->count(); ++i) tabs_->widget(i)->setGeometry(QRect(QPoint(), stack->size()));
+  for (int i = 0; i < tabs_->count(); ++i) {
+    QWidget* page = tabs_->widget(i);
+    page->setGeometry(QRect(QPoint(), stack->size()));
+    placeChildrenOf(page);
+  }
 }
 
 void FormPlacer::place(const Entry& entry) {
@@ -64,6 +66,8 @@ void FormPlacer::place(const Entry& entry) {
   QRect rect = anchored(entry.rect, entry.base, now, entry.locks);
   if (!entry.inGroup && container != content_) rect.translate(-container->mapTo(content_, QPoint()));
   entry.control->setGeometry(rect);
+  // A hidden page delivers no resize events, so a group's children are placed right away.
+  placeChildrenOf(entry.control);
 }
 
 void FormPlacer::placeChildrenOf(QWidget* container) {
@@ -74,24 +78,15 @@ void FormPlacer::placeChildrenOf(QWidget* container) {
 
 void FormPlacer::placeAll() {
   placeChildrenOf(content_);
-  sizePages();
-  if (tabs_) {
-    for (int i = 0; i < tabs_->count(); ++i) placeChildrenOf(tabs_->widget(i));
-  }
+  placePages();
 }
 
 bool FormPlacer::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Resize) {
-    if (watched == content_) {
-      placeAll();
-    } else if (qobject_cast<QStackedWidget*>(watched)) {
-      sizePages();
-    } else if (auto* widget = qobject_cast<QWidget*>(watched)) {
-      placeChildrenOf(widget);
-    }
-  } else if (event->type() == QEvent::Move && tabs_ && qobject_cast<QStackedWidget*>(watched)) {
-    // The page origin moved (the tab bar's height settled): page coordinates change with it.
-    for (int i = 0; i < tabs_->count(); ++i) placeChildrenOf(tabs_->widget(i));
+  if (watched == content_ && event->type() == QEvent::Resize) {
+    placeAll();
+  } else if (watched != content_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+    // The pages' area changed, or moved as the tab bar's height settled.
+    placePages();
   }
   return QObject::eventFilter(watched, event);
 }

@@ -24,7 +24,8 @@ class FormPlacer : public QObject {
   // Call once the control sits in its final parent (the content area, a page of tabs, or a group
   // box added here before it).
   void add(QWidget* control, const QRect& windowRect, int locks);
-  // Pages of the tab panel are sized with it and their children placed in page coordinates.
+  // Every page of the tab panel is sized with it (not only the one shown) and its children placed
+  // in page coordinates.
   void watchPages(QTabWidget* tabs);
   void placeAll();
 
@@ -45,7 +46,7 @@ class FormPlacer : public QObject {
 
   void placeChildrenOf(QWidget* container);
   void place(const Entry& entry);
-  void sizePages();
+  void placePages();
 
   QWidget* content_;
   QSize baseSize_;
