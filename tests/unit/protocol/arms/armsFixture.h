@@ -29,6 +29,8 @@ inline std::ostream& operator<<(std::ostream& out, const armCase& c) { return ou
 // text leaves the call out.
 class armsTest : public ::testing::Test, protected protocolFixture {
  protected:
+  armsTest() { window.services.sleepScale = 0; }  // sleeps are recorded, not waited out
+
   void run(const armCase& c, const std::function<QString(const RecordingWindow::Call&)>& snapshot) {
     QStringList seen;
     window.onCall = [&](const RecordingWindow::Call& call) {
