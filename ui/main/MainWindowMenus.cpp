@@ -33,8 +33,9 @@ void showPinout(QWidget* parent, const QPixmap& picture, const QString& title) {
 
 void MainWindow::AddMenuHandlers() {
   MainMenuBar* bar = MainMenuBar::instance();
+  // Registering twice must not run a command twice.
   const auto on = [this](QAction* item, bool (MainWindow::*handler)()) {
-    connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    connect(item, &QAction::triggered, this, handler, Qt::UniqueConnection);
   };
   on(bar->HelpAbout(), &MainWindow::_HelpAbout_Action);
   on(bar->HelpBreadboardPinout(), &MainWindow::_HelpBreadboardPinout_Action);
