@@ -697,6 +697,9 @@ void bind(MainWindow& w, QWidget* c, const Hook& h, int index) {
         field->KeyDown = keyCall(w, h, index);
       } else if (auto* combo = qobject_cast<QComboBox*>(c)) {
         combo->installEventFilter(new KeyDownFilter(keyCall(w, h, index), true, combo));
+        // Text may only come in past the KeyDown handler: no paste menu, no drops.
+        combo->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+        combo->lineEdit()->setAcceptDrops(false);
       } else {
         c->installEventFilter(new KeyDownFilter(keyCall(w, h, index), false, c));
       }

@@ -1,0 +1,385 @@
+// Every documented control event reaches its named handler, once, when raised as a user raises it.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include <thread>
+
+#include "FormFixture.h"
+#include "platform/SerialPort.h"
+#include "ui/main/DeviceListThread.h"
+
+namespace {
+
+constexpr int kSet = -1;  // the hook is on a control set: one case per member 0 to 4
+
+enum class Raise { Click, Key, Pick, Step, Type, Return, TabClick };
+
+// The hook table of the documents, for the visual controls.
+struct HookRow {
+  const char* control;
+  int index;  // MainWindow::kNoIndex or kSet
+  Raise raise;
+  const char* handler;
+};
+
+constexpr int kOne = MainWindow::kNoIndex;
+
+const HookRow kHooks[] = {
+    {"cboHostAdapterList", kOne, Raise::Key, "cboHostAdapterList_KeyDown"},
+    {"btnConnDisconn", kOne, Raise::Click, "btnConnDisconn_Action"},
+    {"btnRefresh", kOne, Raise::Click, "btnRefresh_Action"},
+    {"tabMain", kOne, Raise::TabClick, "tabMain_Change"},
+    {"btnExit", kOne, Raise::Click, "btnExit_Action"},
+    {"sldrRed", kOne, Raise::Step, "sldrRed_ValueChanged"},
+    {"sldrGreen", kOne, Raise::Step, "sldrGreen_ValueChanged"},
+    {"sldrBlue", kOne, Raise::Step, "sldrBlue_ValueChanged"},
+    {"btnCheckForFWUpdate", kOne, Raise::Click, "btnCheckForFWUpdate_Action"},
+    {"btnReset", kOne, Raise::Click, "btnReset_Action"},
+    {"btnBtldr", kOne, Raise::Click, "btnBtldr_Action"},
+    {"btnSetHighIO", kSet, Raise::Click, "btnSetHighIO_Action"},
+    {"btnSetLowIO", kSet, Raise::Click, "btnSetLowIO_Action"},
+    {"btnUpdateValueIO", kSet, Raise::Click, "btnUpdateValueIO_Action"},
+    {"sldOutValueIO", kSet, Raise::Step, "sldOutValueIO_ValueChanged"},
+    {"sldPWMDutyIO", kSet, Raise::Step, "sldPWMDutyIO_ValueChanged"},
+    {"sldPWMFreqIO", kSet, Raise::Step, "sldPWMFreqIO_ValueChanged"},
+    {"cboModeIO", kSet, Raise::Key, "cboModeIO_KeyDown"},
+    {"cboModeIO", kSet, Raise::Pick, "cboModeIO_Change"},
+    {"btnActivateSPI", kOne, Raise::Click, "btnActivateSPI_Action"},
+    {"rdoSPILSBFirst", kOne, Raise::Click, "rdoSPILSBFirst_Action"},
+    {"rdoSPIMSBFirst", kOne, Raise::Click, "rdoSPIMSBFirst_Action"},
+    {"cboSPIBitsPerTransfer", kOne, Raise::Pick, "cboSPIBitsPerTransfer_Change"},
+    {"cboSPIMode", kOne, Raise::Pick, "cboSPIMode_Change"},
+    {"cboSPIClockFreq", kOne, Raise::Pick, "cboSPIClockFreq_Change"},
+    {"cboSPITargetDevicePin", kOne, Raise::Pick, "cboSPITargetDevicePin_Change"},
+    {"cboSPITargetDevicePolarity", kOne, Raise::Pick, "cboSPITargetDevicePolarity_Change"},
+    {"txtSPITransfer", kOne, Raise::Key, "txtSPITransfer_KeyDown"},
+    {"btnSPITransfer", kOne, Raise::Click, "btnSPITransfer_Action"},
+    {"btnSPITransferClear", kOne, Raise::Click, "btnSPITransferClear_Action"},
+    {"btnSPISaveLog", kOne, Raise::Click, "btnSPISaveLog_Action"},
+    {"btnSPIClearLog", kOne, Raise::Click, "btnSPIClearLog_Action"},
+    {"btnActivateI2C", kOne, Raise::Click, "btnActivateI2C_Action"},
+    {"rdoI2CPullUpsDisabled", kOne, Raise::Click, "rdoI2CPullUpsDisabled_Action"},
+    {"rdoI2CPullUpsEnabled", kOne, Raise::Click, "rdoI2CPullUpsEnabled_Action"},
+    {"txtI2CClockFreqKHz", kOne, Raise::Key, "txtI2CClockFreqKHz_KeyDown"},
+    {"txtI2CClockFreqKHz", kOne, Raise::Return, "txtI2CClockFreqKHz_ApplyValue"},
+    {"txtI2CTargetDeviceAddress", kOne, Raise::Key, "txtI2CTargetDeviceAddress_KeyDown"},
+    {"txtI2CTargetDeviceAddress", kOne, Raise::Return, "txtI2CTargetDeviceAddress_ApplyValue"},
+    {"btnI2CScan", kOne, Raise::Click, "btnI2CScan_Action"},
+    {"txtI2CBytesToRead", kOne, Raise::Key, "txtI2CBytesToRead_KeyDown"},
+    {"txtI2CBytesToRead", kOne, Raise::Return, "txtI2CBytesToRead_ApplyValue"},
+    {"btnI2CReadBytes", kOne, Raise::Click, "btnI2CReadBytes_Action"},
+    {"btnI2CWriteBytes", kOne, Raise::Click, "btnI2CWriteBytes_Action"},
+    {"txtI2CWriteBytes", kOne, Raise::Key, "txtI2CWriteBytes_KeyDown"},
+    {"txtI2CWriteBytes", kOne, Raise::Type, "txtI2CWriteBytes_TextChange"},
+    {"txtI2CReadRegisterAddress", kOne, Raise::Key, "txtI2CReadRegisterAddress_KeyDown"},
+    {"txtI2CReadRegisterAddress", kOne, Raise::Return, "txtI2CReadRegisterAddress_ApplyValue"},
+    {"btnI2CReadRegister", kOne, Raise::Click, "btnI2CReadRegister_Action"},
+    {"txtI2CReadRegBytesToRead", kOne, Raise::Key, "txtI2CReadRegBytesToRead_KeyDown"},
+    {"txtI2CReadRegBytesToRead", kOne, Raise::Return, "txtI2CReadRegBytesToRead_ApplyValue"},
+    {"btnI2CClearLog", kOne, Raise::Click, "btnI2CClearLog_Action"},
+    {"btnI2CSaveLog", kOne, Raise::Click, "btnI2CSaveLog_Action"},
+    {"btnActivateUART", kOne, Raise::Click, "btnActivateUART_Action"},
+    {"cboUARTStopBits", kOne, Raise::Pick, "cboUARTStopBits_Change"},
+    {"cboUARTParity", kOne, Raise::Pick, "cboUARTParity_Change"},
+    {"cboUARTDataBits", kOne, Raise::Pick, "cboUARTDataBits_Change"},
+    {"txtUartBaudRate", kOne, Raise::Return, "txtUartBaudRate_ApplyValue"},
+    {"btnUARTStartStop", kOne, Raise::Click, "btnUARTStartStop_Action"},
+    {"btnUARTClearLog", kOne, Raise::Click, "btnUARTClearLog_Action"},
+    {"btnUARTSaveLog", kOne, Raise::Click, "btnUARTSaveLog_Action"},
+    {"txtUartTraffic", kOne, Raise::Key, "txtUartTraffic_KeyDown"},
+    {"btnUARTSend", kOne, Raise::Click, "btnUARTSend_Action"},
+};
+
+struct HookCase {
+  HookRow row;
+  int index;
+};
+
+std::vector<HookCase> hookCases() {
+  std::vector<HookCase> cases;
+  for (const HookRow& row : kHooks) {
+    if (row.index == kSet) {
+      for (int i = 0; i < 5; ++i) cases.push_back({row, i});
+    } else {
+      cases.push_back({row, row.index});
+    }
+  }
+  return cases;
+}
+
+class MainWindowWiring : public MainFormFixture {
+ protected:
+  // Brings a control within a user's reach: its page shown, it and its groups enabled and shown.
+  void reach(QWidget* c) {
+    for (QWidget* w = c; w && w != content(); w = w->parentWidget()) {
+      const int page = window->tabMain->indexOf(w);
+      if (page >= 0) {
+        window->tabMain->setCurrentIndex(page);
+      } else {
+        w->setEnabled(true);
+        w->show();
+      }
+    }
+    QApplication::processEvents();
+  }
+
+  // A user's key goes to whichever widget holds the focus once the control is focused.
+  QWidget* focus(QWidget* c) {
+    c->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QWidget* target = QApplication::focusWidget();
+    EXPECT_NE(target, nullptr);
+    return target ? target : c;
+  }
+
+  // The user opens the list and clicks a row.
+  void pickRow(QComboBox* combo, int row) {
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const QRect rect = view->visualRect(combo->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QApplication::processEvents();
+  }
+
+  void raise(QWidget* c, Raise how) {
+    switch (how) {
+      case Raise::Click:
+        QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() / 2, c->height() / 2));
+        break;
+      case Raise::Key:
+        QTest::keyClick(focus(c), Qt::Key_Left);
+        break;
+      case Raise::Pick:
+        pickRow(qobject_cast<QComboBox*>(c), 1);
+        break;
+      case Raise::Step:
+        QTest::keyClick(focus(c), Qt::Key_Right);
+        break;
+      case Raise::Type:
+        QTest::keyClick(focus(c), Qt::Key_A);
+        break;
+      case Raise::Return:
+        QTest::keyClick(focus(c), Qt::Key_Return);
+        break;
+      case Raise::TabClick: {
+        QTabBar* bar = window->tabMain->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+        break;
+      }
+    }
+    QApplication::processEvents();
+  }
+
+  // Sets the control up so that the user's action changes something, then forgets what that raised.
+  void prepare(QWidget* c, Raise how) {
+    reach(c);
+    if (auto* radio = qobject_cast<QRadioButton*>(c); radio && radio->isChecked()) {
+      for (QRadioButton* other : radio->parentWidget()->findChildren<QRadioButton*>()) {
+        if (other != radio) {
+          other->setChecked(true);
+          break;
+        }
+      }
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(c); combo && combo->count() < 2) {
+      combo->addItems({QStringLiteral("first"), QStringLiteral("second")});
+      combo->setCurrentIndex(0);
+    }
+    if (how != Raise::TabClick) focus(c);
+    QApplication::processEvents();
+    recorder.clear();
+  }
+};
+
+class MainWindowWiringTest : public ::testing::TestWithParam<HookCase>, public MainWindowWiring {
+ protected:
+  void SetUp() override { buildWindow(); }
+  void TearDown() override { dropWindow(); }
+};
+
+TEST_P(MainWindowWiringTest, UserActionReachesItsHandlerOnce) {
+  const HookCase& hook = GetParam();
+  QWidget* c = control(QString::fromLatin1(hook.row.control), hook.index);
+  ASSERT_NE(c, nullptr);
+  prepare(c, hook.row.raise);
+  raise(c, hook.row.raise);
+
+  EXPECT_EQ(recorder.count(hook.row.handler), 1);
+  for (const HandlerCall& call : recorder.calls()) {
+    // Typing into a control may also raise the control's other event (a KeyDown, then a change).
+    EXPECT_EQ(call.name.rfind(hook.row.control, 0), 0u) << "unexpected " << call.name;
+    EXPECT_EQ(call.index, hook.index) << call.name;
+    EXPECT_TRUE(call.onGuiThread);
+  }
+}
+
+std::string caseName(const ::testing::TestParamInfo<HookCase>& info) {
+  std::string name = info.param.row.handler;
+  if (info.param.index != MainWindow::kNoIndex) name += "_" + std::to_string(info.param.index);
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Hooks, MainWindowWiringTest, ::testing::ValuesIn(hookCases()), caseName);
+
+class MainWindowEventTest : public ::testing::Test, public MainWindowWiring {
+ protected:
+  void SetUp() override { buildWindow(); }
+  void TearDown() override { dropWindow(); }
+
+  int countOf(const std::string& handler) const { return recorder.count(handler); }
+};
+
+TEST(MainWindowBuildTest, BuildingRaisesNoHandledEvent) {
+  HandlerRecorder recorder;
+  MainWindow::setHandlerProbe([&recorder](std::string_view name, int index) { recorder.add(name, index); });
+  {
+    MainWindow window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+  }
+  MainWindow::setHandlerProbe(nullptr);
+  for (const HandlerCall& call : recorder.calls()) ADD_FAILURE() << "raised while building: " << call.name;
+}
+
+TEST_F(MainWindowEventTest, PushingAButtonFromCodeRaisesActionEvenWhenDisabled) {
+  window->gpbIOCtrl[2]->setEnabled(false);
+  MainWindow::pushButton(window->btnUpdateValueIO[2]);
+  MainWindow::pushButton(window->btnReset);
+  const std::vector<HandlerCall> calls = recorder.calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].name, "btnUpdateValueIO_Action");
+  EXPECT_EQ(calls[0].index, 2);
+  EXPECT_EQ(calls[1].name, "btnReset_Action");
+}
+
+TEST_F(MainWindowEventTest, SelectingARadioFromCodeRaisesOnlyItsAction) {
+  window->rdoSPILSBFirst->setChecked(true);
+  window->rdoSPILSBFirst->setChecked(true);  // already selected: nothing new
+  EXPECT_EQ(countOf("rdoSPILSBFirst_Action"), 1);
+  EXPECT_EQ(countOf("rdoSPIMSBFirst_Action"), 0);
+  // The address-format and line-ending radios have no hook.
+  window->rdoAddress8bit->setChecked(true);
+  window->rdoUartLineEndingRN->setChecked(true);
+  EXPECT_EQ(recorder.calls().size(), 1u);
+}
+
+TEST_F(MainWindowEventTest, LiveSlidersReportWhileDraggedTheOutputSliderOnRelease) {
+  struct Case {
+    QSlider* slider;
+    const char* handler;
+    int whileDragging;
+  };
+  const Case cases[] = {{window->sldPWMDutyIO[1], "sldPWMDutyIO_ValueChanged", 3},
+                        {window->sldPWMFreqIO[1], "sldPWMFreqIO_ValueChanged", 3},
+                        {window->sldrGreen, "sldrGreen_ValueChanged", 3},
+                        {window->sldOutValueIO[1], "sldOutValueIO_ValueChanged", 0}};
+  for (const Case& c : cases) {
+    recorder.clear();
+    c.slider->setSliderDown(true);
+    for (int step = 1; step <= 3; ++step) c.slider->setSliderPosition(c.slider->minimum() + 10 * step);
+    EXPECT_EQ(countOf(c.handler), c.whileDragging) << c.handler;
+    c.slider->setSliderDown(false);
+    EXPECT_EQ(countOf(c.handler), c.whileDragging == 0 ? 1 : c.whileDragging) << c.handler;
+  }
+  // The program setting a frequency raises the handler too; the paired sliders rely on it.
+  recorder.clear();
+  window->sldPWMFreqIO[3]->setValue(20000);
+  EXPECT_EQ(countOf("sldPWMFreqIO_ValueChanged"), 1);
+  EXPECT_EQ(recorder.calls()[0].index, 3);
+}
+
+TEST_F(MainWindowEventTest, ReselectingTheFirstRowAfterAForeignTextRaisesChangeOnce) {
+  QComboBox* mode = window->cboModeIO[4];
+  mode->setEditText(QStringLiteral("---"));
+  EXPECT_EQ(countOf("cboModeIO_Change"), 1);
+  EXPECT_EQ(mode->currentIndex(), 0);
+  recorder.clear();
+  pickRow(mode, 0);
+  EXPECT_EQ(mode->currentText(), QStringLiteral("----"));
+  EXPECT_EQ(countOf("cboModeIO_Change"), 1);
+  // Selecting from code raises it as well, once per change.
+  recorder.clear();
+  mode->setCurrentIndex(2);
+  mode->setCurrentIndex(2);
+  EXPECT_EQ(countOf("cboModeIO_Change"), 1);
+}
+
+TEST_F(MainWindowEventTest, TabLeavesEveryComboBox) {
+  for (QComboBox* combo : {window->cboHostAdapterList, window->cboModeIO[0]}) {
+    reach(combo);
+    QWidget* start = focus(combo);
+    QTest::keyClick(start, Qt::Key_Tab);
+    QApplication::processEvents();
+    QWidget* now = QApplication::focusWidget();
+    EXPECT_TRUE(now != combo && !combo->isAncestorOf(now)) << combo->objectName().toStdString();
+  }
+}
+
+TEST_F(MainWindowEventTest, SerialPortEventsReachTheirHandlers) {
+  emit window->COMPort->dataAvailable();
+  emit window->COMPort->lineStateChanged();
+  const std::vector<HandlerCall> calls = recorder.calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].name, "COMPort_DataAvailable");
+  EXPECT_EQ(calls[1].name, "COMPort_LineStateChanged");
+}
+
+TEST_F(MainWindowEventTest, EachTimerArmedOnceFiresOnce) {
+  const std::pair<QTimer*, const char*> timers[] = {{window->IDTimer, "IDTimer_Action"},
+                                                    {window->pollTimer, "pollTimer_Action"},
+                                                    {window->disconnectTimer, "disconnectTimer_Action"}};
+  for (const auto& [timer, handler] : timers) {
+    recorder.clear();
+    timer->start();
+    QTRY_COMPARE_WITH_TIMEOUT(countOf(handler), 1, 10000);
+    // One period more passes without a second firing.
+    QTest::qWait(timer->interval() + 50);
+    EXPECT_EQ(countOf(handler), 1) << handler;
+    EXPECT_EQ(recorder.calls().size(), 1u) << handler;
+  }
+}
+
+TEST_F(MainWindowEventTest, AFileDownloadRaisesFileReceivedOtherRequestsDoNot) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile source(dir.filePath(QStringLiteral("manifest.json")));
+  ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+  source.write("{}");
+  source.close();
+  const QUrl url = QUrl::fromLocalFile(source.fileName());
+
+  QNetworkReply* plain = window->tarvoCDN->get(QNetworkRequest(url));
+  QTRY_VERIFY_WITH_TIMEOUT(plain->isFinished(), 10000);
+  QApplication::processEvents();
+  EXPECT_EQ(countOf("tarvoCDN_FileReceived"), 0);
+
+  QNetworkRequest download(url);
+  download.setAttribute(MainWindow::kCdnFileAttribute, dir.filePath(QStringLiteral("saved.bin")));
+  QNetworkReply* file = window->tarvoCDN->get(download);
+  QTRY_COMPARE_WITH_TIMEOUT(countOf("tarvoCDN_FileReceived"), 1, 10000);
+  plain->deleteLater();
+  file->deleteLater();
+}
+
+TEST_F(MainWindowEventTest, RescanThreadRunsItsBodyOffTheGuiThreadAndPostsBackToIt) {
+  window->updateDeviceListThread->start();
+  ASSERT_TRUE(window->updateDeviceListThread->wait(10000));
+  std::thread poster([this] { window->updateDeviceListThread->postUserInterfaceUpdate({QVariantMap{}}); });
+  poster.join();
+  QTRY_COMPARE_WITH_TIMEOUT(countOf("updateDeviceListThread_UserInterfaceUpdate"), 1, 10000);
+  const std::vector<HandlerCall> calls = recorder.calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].name, "updateDeviceListThread_Run");
+  EXPECT_FALSE(calls[0].onGuiThread);
+  EXPECT_TRUE(calls[1].onGuiThread);
+}
+
+}  // namespace
