@@ -74,6 +74,8 @@ struct RemoveAllCase {
   QStringList expected;
 };
 
+void PrintTo(const RemoveAllCase& c, std::ostream* os) { *os << c.name; }
+
 class serialQueueRemoveAllTest : public ::testing::TestWithParam<RemoveAllCase> {};
 
 TEST_P(serialQueueRemoveAllTest, RemovesUnsentOrEverythingAndClearsTheFlag) {
@@ -111,6 +113,8 @@ struct RetireCase {
   bool retired;
 };
 
+void PrintTo(const RetireCase& c, std::ostream* os) { *os << c.name; }
+
 class serialQueueRetireTest : public ::testing::TestWithParam<RetireCase> {};
 
 TEST_P(serialQueueRetireTest, RetiresOnlyAWrittenHeadThatTheTestAccepts) {
@@ -144,6 +148,8 @@ struct LineBreakCase {
   State state;
   bool queued;
 };
+
+void PrintTo(const LineBreakCase& c, std::ostream* os) { *os << c.name; }
 
 class serialQueueLineBreakTest : public ::testing::TestWithParam<LineBreakCase> {};
 

@@ -136,6 +136,8 @@ struct NoPortCase {
   bool adapterInUse;  // false: no adapter; true: an adapter without a port
 };
 
+void PrintTo(const NoPortCase& c, std::ostream* os) { *os << c.name; }
+
 class serialThreadNoPortTest : public serialThreadTest,
                                public ::testing::WithParamInterface<NoPortCase> {};
 
@@ -167,6 +169,8 @@ struct ExitCase {
   const char* name;
   bool awaiting;  // a written command awaits its reply when the flag is set
 };
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class serialThreadExitTest : public serialThreadTest,
                              public ::testing::WithParamInterface<ExitCase> {};
@@ -200,6 +204,8 @@ struct ReasonCase {
   QString reason;
   QString windowDisconnect;
 };
+
+void PrintTo(const ReasonCase& c, std::ostream* os) { *os << c.name; }
 
 class serialThreadDisconnectTest : public serialThreadTest,
                                    public ::testing::WithParamInterface<ReasonCase> {};

@@ -145,6 +145,8 @@ struct DisconnectCase {
   qint64 delay;
 };
 
+void PrintTo(const DisconnectCase& c, std::ostream* os) { *os << c.name; }
+
 class tarvoHostAdapterDisconnectTest : public tarvoHostAdapterSendTest,
                                        public ::testing::WithParamInterface<DisconnectCase> {};
 
