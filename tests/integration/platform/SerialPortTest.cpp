@@ -73,6 +73,8 @@ TEST_P(serialPortWriteTest, WriteFromAnotherThreadArrivesWhileTheGuiThreadIsBloc
   EXPECT_TRUE(sim.waitForReceived(payload, 10000)) << sim.received().size() << " of " << payload.size();
 }
 
+constexpr char kRawText[] = "bridge text \xff\xfe\x00 without end";
+
 QByteArray bigPayload() {
   QByteArray bytes;
   for (int i = 0; i < 256 * 1024; ++i) bytes += static_cast<char>(i * 7 % 251);
@@ -80,7 +82,7 @@ QByteArray bigPayload() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, serialPortWriteTest,
-                         testing::Values(QByteArray("+RESET\n"), QByteArray("bridge text \xff\xfe\x00 without end", 29),
+                         testing::Values(QByteArray("+RESET\n"), QByteArray(kRawText, sizeof kRawText - 1),
                                          bigPayload()));
 
 TEST_F(serialPortTest, LookAheadLeavesInputForTheRead) {
