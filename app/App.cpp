@@ -1,6 +1,8 @@
 #include "app/App.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QPointer>
 #include <QTimeZone>
 #include <QWidget>
@@ -22,6 +24,24 @@ std::function<void(int)>& loopExit() {
 }
 
 bool quitting = false;
+
+// Watches the main window's close; a close that went through (the window is gone or hidden once
+// the event has been handled) ends the program.
+class CloseWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close) {
+      const QPointer<QWidget> window = static_cast<QWidget*>(watched);
+      QTimer::singleShot(0, this, [window] {
+        if (!window || !window->isVisible()) App::quit(0);
+      });
+    }
+    return false;
+  }
+};
 
 // The build date as the platform stores it: seconds since 1 January 1904, 00:00:00.
 constexpr qint64 kBuildDateSince1904 = 3672650785LL;
@@ -79,6 +99,8 @@ void App::quit(int code) {
     QCoreApplication::exit(code);
   }
 }
+
+void App::quitWhenClosed(QWidget* mainWindow) { mainWindow->installEventFilter(new CloseWatch(mainWindow)); }
 
 void App::setShutdownHook(std::function<void()> hook) { shutdownHook() = std::move(hook); }
 

@@ -48,6 +48,9 @@ class App : public QApplication {
   // then runs the shutdown hook (which joins the serial worker), then leaves the event loop with
   // `code`. Safe to call again while a quit is in progress; later calls do nothing.
   static void quit(int code = 0);
+  // Makes closing that window by any means (its close button included) run quit() once the close
+  // has gone through.
+  static void quitWhenClosed(QWidget* mainWindow);
   // Installed by whoever owns the worker; run once by quit() after the windows are closed.
   static void setShutdownHook(std::function<void()> hook);
   // Whether quit() has run; lets a close handler tell a program exit from a plain window close.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -143,6 +144,37 @@ TEST_F(AppQuitTest, QuitShortcutWorksFromAnyWindow) {
   EXPECT_EQ(exitCodes, QList<int>{0});
   bar->setParent(nullptr);
   delete bar;
+}
+
+// A window that refuses to close, standing in for a main window whose close is cancelled.
+class StubbornWindow : public QWidget {
+ public:
+  bool refuse = true;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (refuse) event->ignore();
+  }
+};
+
+TEST_F(AppQuitTest, ClosingTheMainWindowQuitsButHidingOrARefusedCloseDoesNot) {
+  StubbornWindow mainWindow;
+  App::quitWhenClosed(&mainWindow);
+  int hookRuns = 0;
+  App::setShutdownHook([&] { ++hookRuns; });
+  mainWindow.show();
+  // Hidden while the splash shows: not a way out.
+  mainWindow.hide();
+  mainWindow.show();
+  mainWindow.close();
+  QTest::qWait(50);
+  EXPECT_EQ(hookRuns, 0);
+  EXPECT_TRUE(mainWindow.isVisible());
+  mainWindow.refuse = false;
+  mainWindow.close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return hookRuns == 1; }, 10000));
+  EXPECT_TRUE(App::isExit);
+  EXPECT_EQ(exitCodes, QList<int>{0});
 }
 
 TEST(AppTest, ExitFlagStaysClearWhileOtherWindowsOpenAndClose) {
