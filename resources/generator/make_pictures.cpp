@@ -85,9 +85,16 @@ QImage drawSplash() {
   return img;
 }
 
-// Title and the pin table shared by both pinout pictures.
-void drawTitle(QPainter& p, const QString& title) {
+// A white pinout picture with its title; `body` draws the rest.
+template <typename Body>
+QImage drawPinout(const QString& title, Body body) {
+  QImage img(1160, 760, QImage::Format_ARGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
   drawText(p, QRectF(0, 20, 1160, 70), title, font(48, true), kInk);
+  body(p);
+  return img;
 }
 
 void drawPinTable(QPainter& p, const QRectF& area) {
@@ -104,12 +111,7 @@ void drawPinTable(QPainter& p, const QRectF& area) {
   }
 }
 
-QImage drawHarness() {
-  QImage img(1160, 760, QImage::Format_ARGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  drawTitle(p, QStringLiteral("Vexo Wire Harness Pinout"));
+void drawHarness(QPainter& p) {
   drawAdapter(p, QRectF(90, 210, 220, 300));
   // The harness: a connector shell and one lead per pin, ending at its label.
   const qreal pitch = 300.0 / 6.0;
@@ -128,15 +130,9 @@ QImage drawHarness() {
     p.drawRect(QRectF(520, endY - 9, 22, 18));
   }
   drawPinTable(p, QRectF(560, 130, 580, 600));
-  return img;
 }
 
-QImage drawBreadboard() {
-  QImage img(1160, 760, QImage::Format_ARGB32);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  drawTitle(p, QStringLiteral("Vexo Breadboard Breakout Pinout"));
+void drawBreadboard(QPainter& p) {
   // The breakout board with its single row of pins along the lower edge.
   const QRectF board(120, 120, 920, 260);
   p.setPen(QPen(kInk, 3));
@@ -155,7 +151,6 @@ QImage drawBreadboard() {
     p.drawRect(QRectF(x - 6, board.bottom(), 12, 40));
   }
   drawPinTable(p, QRectF(170, 420, 900, 320));
-  return img;
 }
 
 }  // namespace
@@ -169,8 +164,8 @@ int main(int argc, char** argv) {
   }
   const QDir dir(QString::fromLocal8Bit(argv[1]));
   const bool ok = drawSplash().save(dir.filePath(QStringLiteral("imgSplash.png"))) &&
-                  drawHarness().save(dir.filePath(QStringLiteral("imgTarvoPinout.png"))) &&
-                  drawBreadboard().save(dir.filePath(QStringLiteral("imgBreadboardPinout.png")));
+                  drawPinout(QStringLiteral("Vexo Wire Harness Pinout"), drawHarness).save(dir.filePath(QStringLiteral("imgTarvoPinout.png"))) &&
+                  drawPinout(QStringLiteral("Vexo Breadboard Breakout Pinout"), drawBreadboard).save(dir.filePath(QStringLiteral("imgBreadboardPinout.png")));
   if (!ok) std::fprintf(stderr, "make-pictures: could not write into %s\n", argv[1]);
   return ok ? 0 : 1;
 }
