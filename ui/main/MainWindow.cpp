@@ -23,6 +23,7 @@ QPointer<MainWindow>& theWindow() {
 MainWindow::MainWindow() {
   layoutWindow();
   createControls();
+  AddMenuHandlers();
 }
 
 MainWindow::~MainWindow() {
