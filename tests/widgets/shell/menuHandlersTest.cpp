@@ -28,8 +28,8 @@ QList<T*> openWindows() {
 class MainWindowMenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Building the window registers the handlers.
     window = new MainWindow();
-    window->AddMenuHandlers();
     bar = MainMenuBar::instance();
     ASSERT_EQ(window->menuBar(), bar);
   }
