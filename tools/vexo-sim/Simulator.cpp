@@ -23,6 +23,10 @@ void makeRaw(int fd) {
   }
 }
 
+// Bytes crossing between the simulator's thread and a test's thread are copied rather than shared,
+// so that the two never hold the same implicitly shared buffer.
+QByteArray own(const QByteArray& bytes) { return QByteArray(bytes.constData(), bytes.size()); }
+
 int msUntil(Clock::time_point due) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
   return left < 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
@@ -69,17 +73,21 @@ PortEntry Simulator::portEntry(const QString& name) const { return {name, slaveP
 
 QByteArray Simulator::received() const {
   std::lock_guard lock(mutex_);
-  return received_;
+  return own(received_);
 }
 
 std::vector<Received> Simulator::receivedChunks() const {
   std::lock_guard lock(mutex_);
-  return chunks_;
+  std::vector<Received> copy;
+  for (const Received& chunk : chunks_) copy.push_back({own(chunk.bytes), chunk.at});
+  return copy;
 }
 
 QList<ReceivedCommand> Simulator::commands() const {
   std::lock_guard lock(mutex_);
-  return commands_;
+  QList<ReceivedCommand> copy;
+  for (const ReceivedCommand& command : commands_) copy.append({own(command.text), command.at});
+  return copy;
 }
 
 void Simulator::clearReceived() {
@@ -94,7 +102,7 @@ QByteArray Simulator::nextCommand(int timeoutMs) {
   std::unique_lock lock(mutex_);
   if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return commands_.size() > cursor_; }))
     return {};
-  return commands_[cursor_++].text;
+  return own(commands_[cursor_++].text);
 }
 
 bool Simulator::waitForReceived(const QByteArray& bytes, int timeoutMs) {
@@ -334,6 +342,7 @@ void Simulator::enqueue(const Reply& reply) {
 
 void Simulator::schedule(Reply reply) {
   if (unplugged_) return;
+  for (Chunk& chunk : reply.chunks) chunk.bytes = own(chunk.bytes);
   outgoing_.push_back({std::move(reply), false, 0, {}});
 }
 
