@@ -42,9 +42,10 @@ class MainWindow : public QMainWindow {
 
   // Index stored on controls that belong to no set.
   static constexpr int kNoIndex = -2147483647 - 1;
-  // A request through tarvoCDN that carries this attribute (the local path of the file the body is
-  // saved into) is a file download: its completion raises tarvoCDN_FileReceived. Other requests
-  // through the connection (the manifests) raise nothing.
+  // A request through tarvoCDN that carries this attribute is a file download: the attribute holds
+  // the local path the requester saves the body into, and the reply's completion raises
+  // tarvoCDN_FileReceived with the URL, the HTTP status and that path. Other requests through the
+  // connection (the manifests) raise nothing.
   static constexpr QNetworkRequest::Attribute kCdnFileAttribute =
       QNetworkRequest::Attribute(QNetworkRequest::User + 1);
 

@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <optional>
 #include <variant>
 #include <vector>
 
