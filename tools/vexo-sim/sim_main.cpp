@@ -4,7 +4,8 @@
 //
 // Prints the device path (one line per start), and with --link makes PATH (whose name must begin with "ttyACM") a
 // symlink to it. After "+RESET" or "+BTLDR" the adapter disappears and comes back a second later
-// on a new device, as a real one restarts. Runs until interrupted; removes the symlink on the way out.
+// on a new device, as a real one restarts. With the UART bridge open, the bridged UART echoes
+// what it is sent. Runs until interrupted; removes the symlink on the way out.
 #include <signal.h>
 
 #include <cstdio>
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
       status = 1;
       break;
     }
+    sim->setBridgeHook(sim::loopbackBridge);  // the bridged UART echoes what it is sent
     const std::string path = sim->slavePath().toStdString();
     if (!link.empty() && !pointLink(link, path)) {
       status = 1;
