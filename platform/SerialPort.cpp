@@ -31,10 +31,27 @@ QString SerialPort::portName() const { return entry_.name; }
 
 QString SerialPort::location() const { return entry_.location; }
 
+namespace {
+
+// Marks the GUI thread as inside open or close while the port's lock is held, so that an error
+// the port reports meanwhile does not try to take the lock again.
+class Inside {
+ public:
+  explicit Inside(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Inside() { flag_ = false; }
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
 bool SerialPort::open() {
   std::lock_guard lock(fdMutex_);
+  Inside inside(inOpenOrClose_);
   if (port_.isOpen() && fd_ >= 0) return true;
   if (port_.isOpen()) port_.close();  // lost, its close still on the way
+  port_.clearError();
   if (entry_.location.isEmpty()) return false;
   if (!port_.open(QIODevice::ReadWrite)) {
     qDebug().noquote() << "serial port" << entry_.location << "did not open:" << port_.errorString();
@@ -48,6 +65,13 @@ bool SerialPort::open() {
   port_.setFlowControl(QSerialPort::NoFlowControl);
   // Ports without modem lines (pseudo-terminals) refuse this; that is no reason to fail.
   port_.setDataTerminalReady(false);
+  const QSerialPort::SerialPortError error = port_.error();
+  if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
+    qDebug().noquote() << "serial port" << entry_.location << "failed while opening:" << port_.errorString();
+    port_.close();
+    port_.clearError();
+    return false;
+  }
   port_.clearError();
   fd_ = static_cast<int>(port_.handle());
   return true;
@@ -57,6 +81,7 @@ bool SerialPort::isOpen() const { return port_.isOpen(); }
 
 void SerialPort::close() {
   std::lock_guard lock(fdMutex_);
+  Inside inside(inOpenOrClose_);
   fd_ = -1;
   if (port_.isOpen()) port_.close();
   port_.clearError();
@@ -102,7 +127,7 @@ bool SerialPort::lineStateNotification() const { return notify_; }
 // writes at once; the close itself waits for the event loop, because QSerialPort is still inside
 // its read handler while it reports the error.
 void SerialPort::onError(QSerialPort::SerialPortError error) {
-  if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
+  if (inOpenOrClose_ || (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)) return;
   {
     std::lock_guard lock(fdMutex_);
     if (!port_.isOpen() || fd_ < 0) return;
@@ -114,6 +139,7 @@ void SerialPort::onError(QSerialPort::SerialPortError error) {
       [this] {
         {
           std::lock_guard lock(fdMutex_);
+          Inside inside(inOpenOrClose_);
           if (fd_ < 0 && port_.isOpen()) port_.close();
           port_.clearError();
         }

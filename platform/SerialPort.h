@@ -50,4 +50,5 @@ class SerialPort : public QObject {
   mutable std::mutex fdMutex_;
   int fd_ = -1;
   bool notify_ = false;
+  bool inOpenOrClose_ = false;  // GUI thread: errors raised by our own open/close are not a loss
 };
