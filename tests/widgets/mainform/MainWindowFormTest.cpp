@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -294,6 +296,30 @@ TEST_F(MainWindowTest, AnchoredControlsFollowTheGrowingWindow) {
   // Back to the form size, everything is where it started.
   resizeContent(QSize(640, 700));
   for (QWidget* w : all) EXPECT_EQ(windowRect(w), before[w]) << w->objectName().toStdString();
+}
+
+// Every caption fits its control in the control's own font (a size taken as points would not).
+TEST_F(MainWindowTest, NoCaptionIsCut) {
+  for (QWidget* w : controls()) {
+    const QFontMetrics metrics(w->font());
+    QString text;
+    int room = w->width();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      text = label->text();
+      room = label->contentsRect().width();
+    } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+      text = button->text();
+      room -= 8;  // the button's frame and padding
+    } else if (auto* choice = qobject_cast<QAbstractButton*>(w)) {
+      text = choice->text();
+      room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+              w->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+    } else {
+      continue;
+    }
+    EXPECT_LE(metrics.horizontalAdvance(text), room) << w->objectName().toStdString() << ": " << text.toStdString();
+    EXPECT_LE(metrics.height(), w->height()) << w->objectName().toStdString();
+  }
 }
 
 TEST_F(MainWindowTest, FontsResolveToInstalledFacesAtPixelSizes) {
