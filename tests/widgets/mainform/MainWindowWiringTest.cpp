@@ -10,6 +10,10 @@
 
 #include <thread>
 
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include "FormFixture.h"
 #include "platform/SerialPort.h"
 #include "ui/main/DeviceListThread.h"
@@ -330,6 +334,24 @@ TEST_F(MainWindowEventTest, SerialPortEventsReachTheirHandlers) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].name, "COMPort_DataAvailable");
   EXPECT_EQ(calls[1].name, "COMPort_LineStateChanged");
+}
+
+TEST_F(MainWindowEventTest, InputOnTheBoundPortRaisesDataAvailable) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios raw{};
+  ::tcgetattr(slave, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(slave, TCSANOW, &raw);
+  const QString device = QString::fromLocal8Bit(::ttyname(slave));
+  window->COMPort->bind({device.section(QLatin1Char('/'), -1), device});
+  ASSERT_TRUE(window->COMPort->open());
+  recorder.clear();
+  ASSERT_EQ(::write(master, "-OK\r\n", 5), 5);
+  QTRY_VERIFY_WITH_TIMEOUT(countOf("COMPort_DataAvailable") >= 1, 10000);
+  window->COMPort->close();
+  ::close(slave);
+  ::close(master);
 }
 
 TEST_F(MainWindowEventTest, EachTimerArmedOnceFiresOnce) {
