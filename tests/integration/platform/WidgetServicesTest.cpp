@@ -1,0 +1,84 @@
+#include "platform/widgets/WidgetServices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Acts on the next modal message box once it shows, recording what it showed.
+struct BoxSeen {
+  QString text;
+  QString informative;
+  QStringList buttons;
+  bool seen = false;
+};
+
+void whenBoxShows(BoxSeen& seen, std::function<void(QMessageBox&)> act) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, &seen, act] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    poll->stop();
+    poll->deleteLater();
+    seen.seen = true;
+    seen.text = box->text();
+    seen.informative = box->informativeText();
+    for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
+    act(*box);
+  });
+  poll->start();
+}
+
+QAbstractButton* buttonCaptioned(QMessageBox& box, const QString& caption) {
+  for (QAbstractButton* button : box.buttons())
+    if (button->text().remove(u'&') == caption) return button;
+  return nullptr;
+}
+
+struct DialogCase {
+  const char* label;
+  const char* press;  // caption to click; empty: close with Escape
+  bool expected;
+};
+
+class widgetServicesTest : public testing::TestWithParam<DialogCase> {};
+
+TEST_P(widgetServicesTest, TwoButtonDialogTellsWhetherTheActionWasChosen) {
+  WidgetServices services;
+  BoxSeen seen;
+  const QString press = QString::fromLatin1(GetParam().press);
+  whenBoxShows(seen, [press](QMessageBox& box) {
+    if (QAbstractButton* button = press.isEmpty() ? nullptr : buttonCaptioned(box, press))
+      button->click();
+    else
+      box.reject();
+  });
+  const bool answer = services.twoButtonDialog("New firmware v2.0 available.", "Do you want to continue?", "Continue");
+  EXPECT_EQ(answer, GetParam().expected);
+  ASSERT_TRUE(seen.seen);
+  EXPECT_EQ(seen.text, "New firmware v2.0 available.");
+  EXPECT_EQ(seen.informative, "Do you want to continue?");
+  EXPECT_EQ(seen.buttons.size(), 2);
+  EXPECT_TRUE(seen.buttons.contains("Continue"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, widgetServicesTest,
+                         testing::Values(DialogCase{"action", "Continue", true}, DialogCase{"cancel", "Cancel", false},
+                                         DialogCase{"escape", "", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(widgetServicesBoxTest, MessageBoxShowsTheTextUntilDismissed) {
+  WidgetServices services;
+  BoxSeen seen;
+  whenBoxShows(seen, [](QMessageBox& box) { box.accept(); });
+  services.messageBox("Unable to open serial port, please check connection");
+  ASSERT_TRUE(seen.seen);
+  EXPECT_EQ(seen.text, "Unable to open serial port, please check connection");
+}
+
+}  // namespace
