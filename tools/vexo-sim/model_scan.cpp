@@ -38,8 +38,8 @@ Reply scanBus(const QByteArray&, DeviceState& state) {
   for (qsizetype i = 0; i < lines.size(); ++i) chunks[i * lineBursts / lines.size()] += lines[i];
   if (state.i2cScanEndAlone && bursts > 1) chunks << QByteArray();
   if (state.i2cScanSplitEnd) {
-    chunks.last() += "-I2C0 ";
-    chunks << text(state.lowerCase ? "scan ok" : "SCAN OK");
+    chunks.last() += state.lowerCase ? "-i2c0 " : "-I2C0 ";
+    chunks << text("SCAN OK");
   } else {
     chunks.last() += text("-I2C0 SCAN OK");
   }
