@@ -24,7 +24,7 @@ TEST_F(tarvoHostAdapterScanWire, WholeBusScanInThreeBursts) {
   sim.withState([](sim::DeviceState& s) {
     s.i2cScanAddresses = {0x10, 0x42, 0x50, 0xA0, 0xB0, 0xD0};
     s.i2cScanBursts = 3;
-    s.i2cScanGapMs = 250;
+    s.i2cScanGapMs = 500;  // far apart, so each burst is a batch of its own
   });
   std::optional<Clock::time_point> endArrived;
   onBatch = [&](const QString& batch) {
@@ -56,7 +56,7 @@ TEST_F(tarvoHostAdapterScanWire, EndMarkerAtStartOfBurstEndsScan) {
   sim.withState([](sim::DeviceState& s) {
     s.i2cScanAddresses = {0x40, 0x42};
     s.i2cScanSplitEnd = true;
-    s.i2cScanGapMs = 250;
+    s.i2cScanGapMs = 500;  // far apart, so each burst is a batch of its own
   });
   adapter->scanI2C(QString());
   adapter->getI2CPullUps();
