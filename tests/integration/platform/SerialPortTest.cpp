@@ -60,11 +60,18 @@ TEST_F(serialPortTest, OpeningAnOpenPortSucceedsAndKeepsItOpen) {
 
 // The worker writes while the GUI thread is blocked (the 1 s sleep around a reset), so a write
 // must not need the GUI thread's event loop.
-class serialPortWriteTest : public serialPortTest, public testing::WithParamInterface<QByteArray> {};
+struct Payload {
+  const char* label;
+  QByteArray bytes;
+};
+
+void PrintTo(const Payload& p, std::ostream* os) { *os << p.label; }
+
+class serialPortWriteTest : public serialPortTest, public testing::WithParamInterface<Payload> {};
 
 TEST_P(serialPortWriteTest, WriteFromAnotherThreadArrivesWhileTheGuiThreadIsBlocked) {
   ASSERT_TRUE(port.open());
-  const QByteArray payload = GetParam();
+  const QByteArray payload = GetParam().bytes;
   std::atomic<bool> ok{false};
   std::thread writer([&] { ok = port.write(payload); });
   writer.join();
@@ -82,8 +89,10 @@ QByteArray bigPayload() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, serialPortWriteTest,
-                         testing::Values(QByteArray("+RESET\n"), QByteArray(kRawText, sizeof kRawText - 1),
-                                         bigPayload()));
+                         testing::Values(Payload{"command", "+RESET\n"},
+                                         Payload{"raw_bytes", QByteArray(kRawText, sizeof kRawText - 1)},
+                                         Payload{"larger_than_the_tty_buffer", bigPayload()}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(serialPortTest, LookAheadLeavesInputForTheRead) {
   int arrivals = 0;

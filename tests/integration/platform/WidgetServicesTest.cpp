@@ -46,6 +46,8 @@ struct DialogCase {
   bool expected;
 };
 
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.label; }
+
 class widgetServicesTest : public testing::TestWithParam<DialogCase> {};
 
 TEST_P(widgetServicesTest, TwoButtonDialogTellsWhetherTheActionWasChosen) {

@@ -63,6 +63,8 @@ struct FramingCase {
   QList<QByteArray> commands;
 };
 
+void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.label; }
+
 class simulatorFramingTest : public testing::TestWithParam<FramingCase> {};
 
 TEST_P(simulatorFramingTest, FramesCommandsAndRecordsEveryByte) {
@@ -97,6 +99,8 @@ struct ModelCase {
   QByteArray command;
   QByteArray reply;
 };
+
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.label; }
 
 class simulatorModelTest : public testing::TestWithParam<ModelCase> {};
 

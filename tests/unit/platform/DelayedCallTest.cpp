@@ -35,6 +35,8 @@ struct DelayedCase {
   int expectedRuns;
 };
 
+void PrintTo(const DelayedCase& c, std::ostream* os) { *os << c.label; }
+
 class delayedCallTest : public testing::TestWithParam<DelayedCase> {};
 
 // Schedules and cancels all happen on other threads before this (owner) thread runs its events,

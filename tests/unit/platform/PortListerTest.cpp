@@ -9,6 +9,8 @@ struct CandidateCase {
   bool candidate;
 };
 
+void PrintTo(const CandidateCase& c, std::ostream* os) { *os << c.name; }
+
 class portListerCandidateTest : public testing::TestWithParam<CandidateCase> {};
 
 TEST_P(portListerCandidateTest, AcceptsOnlyUsbCdcNames) {
