@@ -218,6 +218,10 @@ TEST_F(receiveSerialTest, NestedCallFromInsideAnArmHandlesItsOwnBatch) {
 }
 
 TEST_F(receiveSerialTest, AdapterDroppedByTheWindowDuringAnArmLivesUntilTheCallEnds) {
+  // Not made with make_shared, so that the weak reference below does not keep its memory.
+  adapter.reset(new tarvoHostAdapter(QStringLiteral("ttyACM90"), QStringLiteral("1.0")));
+  adapter->setUSBSerial(&port);
+  window.adapter = adapter;
   inFlight(tarvoHostAdapter::modeQuery, true, false, QStringLiteral("+MODE 0 ?"));
   std::weak_ptr<tarvoHostAdapter> watch = adapter;
   tarvoHostAdapter* raw = adapter.get();
