@@ -168,3 +168,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, tarvoHostAdapterI2CReplies, ::testing::ValuesIn(
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The panel's scan windows are modal: while one is open, later batches are handled by nested
+// calls of the reply handler. These stand in for that with a nested call from inside the panel.
+class tarvoHostAdapterScanNesting : public armsTest {
+ protected:
+  void nestOn(const QString& call, std::function<void()> nested) {
+    window.onCall = [this, call, nested, done = false](const RecordingWindow::Call& c) mutable {
+      if (done || c.text() != call) return;
+      done = true;
+      nested();
+    };
+  }
+};
+
+TEST_F(tarvoHostAdapterScanNesting, LastBatchHandledWhileProgressWindowIsOpen) {
+  adapter->scanDeviceList = QStringList{};
+  inFlight(A::i2cScanBus);
+  nestOn(QStringLiteral("updateI2CPanel(SCANNING, 1)"), [this] {
+    receive(QStringLiteral("-I2C0 SCAN 0xA0 OK-I2C0 SCAN OK\r\n"));
+  });
+  receive(QStringLiteral("-I2C0 SCAN 0x10 OK-I2C0 SCAN 0x12 NG\r\n"));
+  EXPECT_EQ(window.callsNamed(QStringLiteral("updateI2CPanel")),
+            QStringList({"updateI2CPanel(SCANNING, 1)", "updateI2CPanel(SCANCOMPLETE, 1)"}));
+  EXPECT_EQ(adapter->scanDeviceList, QStringList({"0x10", "0xA0"}));
+  EXPECT_EQ(queue().size(), 0) << "the batch with the end retires the scan";
+}
+
+// The rest of a batch is handled when the results window closes, from the batch as it arrived,
+// whatever was handled meanwhile.
+TEST_F(tarvoHostAdapterScanNesting, RestOfBatchHandledAfterResultsWindowCloses) {
+  adapter->scanDeviceList = QStringList{};
+  inFlight(A::i2cScanBus);
+  nestOn(QStringLiteral("updateI2CPanel(SCANCOMPLETE, 1)"), [this] {
+    inFlight(A::i2cClockQuery);
+    receive(QStringLiteral("-I2C0 CLK 100000"));
+  });
+  receive(QStringLiteral("-I2C0 SCAN 0xA0 OK-I2C0 SCAN OK\r\n-I2C0 SCAN 0xA2 OK\r\n"));
+  EXPECT_EQ(window.callsNamed(QStringLiteral("updateI2CPanel")),
+            QStringList({"updateI2CPanel(SCANCOMPLETE, 1)", "updateI2CPanel(CLK, 100000)"}));
+  EXPECT_EQ(adapter->scanDeviceList, QStringList({"0xA0", "0xA2"}));
+}
+
+}  // namespace
