@@ -237,7 +237,8 @@ TEST_F(receiveSerialTest, AdapterDroppedByTheWindowDuringAnArmLivesUntilTheCallE
 }
 
 TEST_F(receiveSerialTest, SequenceDroppedWhileItHandlesItsReplyFinishesTheReply) {
-  auto sequence = std::make_shared<versionSequence>();
+  // Not made with make_shared, so that the weak reference below does not keep its memory.
+  std::shared_ptr<versionSequence> sequence(new versionSequence);
   adapter->activeSequence = sequence;
   sequence->beginSequence();
   for (const char* reply : {"-FWVER 1.0.3", "-HWVER 1.0", "-CMDVER 1.0"}) {
