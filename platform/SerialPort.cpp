@@ -112,10 +112,7 @@ bool SerialPort::write(const QByteArray& bytes) {
 
 qint64 SerialPort::bytesAvailable() const { return port_.bytesAvailable(); }
 
-QByteArray SerialPort::lookAhead() const {
-  // peek() is not const on QIODevice, but it leaves the input where it is.
-  return const_cast<QSerialPort&>(port_).peek(port_.bytesAvailable());
-}
+QByteArray SerialPort::lookAhead() const { return port_.peek(port_.bytesAvailable()); }
 
 QByteArray SerialPort::readAll() { return port_.readAll(); }
 

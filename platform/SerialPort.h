@@ -45,7 +45,7 @@ class SerialPort : public QObject {
  private:
   void onError(QSerialPort::SerialPortError error);
 
-  QSerialPort port_;
+  mutable QSerialPort port_;  // mutable for peek(), which leaves the input where it is
   PortEntry entry_;
   mutable std::mutex fdMutex_;
   int fd_ = -1;
