@@ -72,6 +72,8 @@ bool SerialPort::open() {
     port_.clearError();
     return false;
   }
+  // Start clean: a real adapter's port holds nothing from before it was opened.
+  port_.clear(QSerialPort::Input);
   port_.clearError();
   fd_ = static_cast<int>(port_.handle());
   return true;

@@ -1,6 +1,9 @@
 #include "platform/SerialPort.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -108,6 +111,23 @@ TEST_F(serialPortTest, LookAheadLeavesInputForTheRead) {
   EXPECT_EQ(port.readAll(), reply);
   EXPECT_EQ(port.bytesAvailable(), 0);
   EXPECT_TRUE(port.lookAhead().isEmpty());
+}
+
+TEST_F(serialPortTest, InputFromBeforeTheOpenIsDropped) {
+  sim.sendUnsolicited("-HWVER 1.0\r\n");
+  {
+    // Wait until the text is waiting in the device, without reading it.
+    const int fd = ::open(sim.slavePath().toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    pollfd pfd{fd, POLLIN, 0};
+    const int ready = ::poll(&pfd, 1, 5000);
+    ::close(fd);
+    ASSERT_EQ(ready, 1);
+  }
+  ASSERT_TRUE(port.open());
+  sim.sendUnsolicited("-OK\r\n");
+  ASSERT_TRUE(waitFor([&] { return port.bytesAvailable() >= 5; }));
+  EXPECT_EQ(port.readAll(), "-OK\r\n");
 }
 
 TEST_F(serialPortTest, WriteFailsCleanlyWhenThePortIsNotOpen) {
