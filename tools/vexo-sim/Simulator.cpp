@@ -62,7 +62,7 @@ Simulator::~Simulator() {
   wake();
   thread_.join();
   if (master_ >= 0) ::close(master_);
-  ::close(slave_);
+  if (slave_ >= 0) ::close(slave_);
   ::close(wakeRead_);
   ::close(wakeWrite_);
 }
@@ -386,9 +386,13 @@ int Simulator::flushDue() {
   return -1;
 }
 
+// Gone like a pulled-out adapter: the program's side hangs up, and once it closes too the device
+// node disappears.
 void Simulator::closeMaster() {
   if (master_ >= 0) ::close(master_);
+  if (slave_ >= 0) ::close(slave_);
   master_ = -1;
+  slave_ = -1;
   unplugged_ = true;
   outgoing_.clear();
   held_.clear();

@@ -206,11 +206,12 @@ TEST_F(simulatorTest, ExpectSilenceSeesLateBytes) {
   EXPECT_TRUE(sim.waitForReceivedContaining("X"));
 }
 
-TEST_F(simulatorTest, UnplugHangsUpThePeer) {
+TEST_F(simulatorTest, UnplugHangsUpThePeerAndTheDeviceGoes) {
   sim.unplug();
   EXPECT_TRUE(sim.isUnplugged());
   EXPECT_TRUE(peer.readAllFor(2000).isEmpty());
   EXPECT_TRUE(peer.hungUp());
+  EXPECT_FALSE(Peer(sim.slavePath()).ok());
 }
 
 TEST_F(simulatorTest, ResetIsConfirmedThenTheAdapterDisappears) {
