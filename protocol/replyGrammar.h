@@ -9,6 +9,10 @@
 // at fixed 1-based character positions and run to the end of the batch. None of these throws.
 namespace replyGrammar {
 
+// The adapter's acknowledgement and refusal.
+inline const QString kOK = QStringLiteral("-OK");
+inline const QString kNG = QStringLiteral("-NG");
+
 // The whole text equals the literal, letter case ignored ("-ok" is "-OK").
 bool textIs(const QString& text, const QString& literal);
 

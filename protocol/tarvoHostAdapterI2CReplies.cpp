@@ -7,8 +7,6 @@ using namespace replyGrammar;
 
 namespace {
 
-const QString kOK = QStringLiteral("-OK");
-const QString kNG = QStringLiteral("-NG");
 const QString kPullUpMessage = QStringLiteral(
     "Cannot scan I2C Bus at this time, SCL & SDA aren't pulled up! Please check for the presence of "
     "external pullup resistors, or enable the internal pull up resistors and try again.");

@@ -6,9 +6,6 @@ using namespace replyGrammar;
 
 namespace {
 
-const QString kOK = QStringLiteral("-OK");
-const QString kNG = QStringLiteral("-NG");
-
 // The pin mode query answers "-IOn MODE <word>" and the value query "-IOn VALUE <value>".
 constexpr qsizetype kModeWordPosition = 11;
 constexpr qsizetype kValuePosition = 12;

@@ -8,12 +8,11 @@
 #include "protocol/serialQueue.h"
 #include "protocol/tarvoHostAdapter.h"
 
+using replyGrammar::kNG;
 using replyGrammar::textHolds;
 using replyGrammar::textIs;
 
 namespace {
-
-const QString kNG = QStringLiteral("-NG");
 
 // A whole-bus scan answers over several batches and stays in flight until its end: a refusal,
 // or the end marker anywhere in the batch (also at its very start, where a split last line

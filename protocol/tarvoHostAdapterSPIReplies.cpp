@@ -10,8 +10,6 @@ using namespace replyGrammar;
 
 namespace {
 
-const QString kOK = QStringLiteral("-OK");
-const QString kNG = QStringLiteral("-NG");
 const QString kEOL = QStringLiteral("\n");
 
 // Value positions: "-SPI0 CLK <Hz>", "-SPI0 MODE <n>", "-SPI0 TXBITS <n>", "-SPI0 RXD <data>",

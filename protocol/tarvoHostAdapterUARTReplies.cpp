@@ -6,9 +6,6 @@ using namespace replyGrammar;
 
 namespace {
 
-const QString kOK = QStringLiteral("-OK");
-const QString kNG = QStringLiteral("-NG");
-
 // "-UART0 BAUD <rate>": the rate begins at character 13. "-UART0 DATABITS <n>": character 16 is
 // the blank before the number, which the number reader skips.
 constexpr qsizetype kBaudPosition = 13;

@@ -23,7 +23,7 @@ void writeBytesI2CSequence::beginSequence() {
 void writeBytesI2CSequence::handleResponse(const QString& response) {
   commandSequence::handleResponse(response);
   // Every step is sent whatever the answer, so that the bus transaction is always closed.
-  if (replyGrammar::textIs(response, QStringLiteral("-NG"))) refused_ = true;
+  if (replyGrammar::textIs(response, replyGrammar::kNG)) refused_ = true;
   sendNextCommand();
   if (!isComplete()) return;
 
