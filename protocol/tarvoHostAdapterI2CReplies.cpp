@@ -85,17 +85,18 @@ void tarvoHostAdapter::replyI2C(tarvoSerialCommManagerState state, const QString
         Services::instance().messageBox(kPullUpMessage);
         return;
       }
-      // The last scan line can be cut so that a batch begins with the end marker; that batch
-      // still ends the scan instead of leaving it open for ever.
-      const bool beginsWithEnd = batch.startsWith(kScanEndMarker, Qt::CaseInsensitive);
       const QStringList parts = batch.split(kScanLineMarker, Qt::KeepEmptyParts, Qt::CaseInsensitive);
-      if (parts.size() == 1 && !beginsWithEnd) return;
+      // The last scan line can be cut so that the end marker comes before the batch's first
+      // "-I2C0" (at its very start, or after a cut inside "-I2C0"). The reply handler retires the
+      // scan on such a batch, so it must end the scan here too instead of leaving it open for ever.
+      const bool endBeforeFirstLine = textHolds(parts[0], kScanEndMarker);
+      if (parts.size() == 1 && !endBeforeFirstLine) return;
 
       bool ended = false;
       for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString& part = parts[i];
         if (textHoldsAfterStart(part, kNG)) continue;
-        if (textHoldsAfterStart(part, kScanEndMarker) || (i == 0 && beginsWithEnd)) {
+        if (textHoldsAfterStart(part, kScanEndMarker) || (i == 0 && endBeforeFirstLine)) {
           // Modal: later batches are handled by nested calls meanwhile; `parts` is our own copy.
           window.updateI2CPanel(QStringLiteral("SCANCOMPLETE"), 1);
           ended = true;

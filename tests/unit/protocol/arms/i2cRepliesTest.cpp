@@ -90,6 +90,7 @@ const armCase kCases[] = {
     {"ScanAddressBothMarkersIsNotFound", A::i2cScanAddress, "-I2C0 SCAN 0xA0 OK NG",
      concat(kGroupsOff, {kNotFound, "updateI2CPanel(SCAN, 0) list=null"})},
     {"ScanAddressNeitherMarker", A::i2cScanAddress, "-I2C0 SCAN 0xA0", {}},
+    {"ScanAddressRefusedLowerCase", A::i2cScanAddress, "-ng", concat(kGroupsOff, {kPullUp})},
 
     // Whole-bus scan.
     {"ScanBusRefused", A::i2cScanBus, "-NG", concat(kGroupsOff, {kPullUp}), {}, scanStarted},
@@ -122,6 +123,17 @@ const armCase kCases[] = {
      {"updateI2CPanel(SCANCOMPLETE, 1) list=[]"}, {}, scanStarted},
     {"ScanBusBatchBeginningWithEndAndMoreLines", A::i2cScanBus, "SCAN OK-I2C0 SCAN 0xA4 OK\r\n",
      {"updateI2CPanel(SCANCOMPLETE, 1) list=[]"}, {}, scanStarted},
+    // Cut inside or right after "-I2C0": the end marker comes before any "-I2C0" of the batch.
+    {"ScanBusEndAfterCutInsideLineMarker", A::i2cScanBus, "C0 SCAN OK\r\n",
+     {"updateI2CPanel(SCANCOMPLETE, 1) list=[]"}, {}, scanStarted},
+    {"ScanBusEndAfterCutBehindLineMarker", A::i2cScanBus, " scan ok\r\n",
+     {"updateI2CPanel(SCANCOMPLETE, 1) list=[]"}, {}, scanStarted},
+    // A part that begins with a marker does not hold it, even where it occurs again later.
+    {"ScanBusPartBeginningWithOkIsNotAFind", A::i2cScanBus, "-I2C0OK 0x10 OK-I2C0 SCAN 0x12 NG\r\n",
+     {"updateI2CPanel(SCANNING, 1) list=[]"}, {"CMD|37"}, scanStarted},
+    {"ScanBusPartBeginningWithRefusalIsStillRead", A::i2cScanBus, "-I2C0-NG   0x10 OK",
+     {"updateI2CPanel(SCANNING, 0) list=[0x10]"}, {"CMD|37"}, scanStarted},
+    {"ScanBusRefusedLowerCase", A::i2cScanBus, "-ng", concat(kGroupsOff, {kPullUp}), {}, scanStarted},
 
     // Read.
     {"ReadWords", A::i2cRequest, "-I2C0 RXD 01 02 FF", {"updateI2CPanel(RXDBytes, 1) rx=[01,02,FF]"}, {}, oldData},
@@ -150,6 +162,11 @@ const armCase kCases[] = {
      kWhrRead},
     {"WriteReadRefused", A::i2cWriteRead, "-NG", {"updateI2CPanel(TXDBytes, 0) sent=[old]"}, {}, oldData,
      sentIs({"old"}), kWhr},
+    {"WriteReadLowerCaseOkLogsOnlyTheWrite", A::i2cWriteRead, "-ok", {"updateI2CPanel(TXDWHRBytes, 1) sent=[1,55]"},
+     {}, {}, {}, kWhr},
+    {"WriteReadDataShorterThanPositionIsEmpty", A::i2cWriteRead, "-I2C0 RXD",
+     {"updateI2CPanel(TXDWHRBytes, 1) sent=[1,00]", "updateI2CPanel(RXDWHRBytes, 1) sent=[2,]"}, {}, {}, {},
+     kWhrRead},
     {"WriteReadShortCommandDoesNothing", A::i2cWriteRead, "-I2C0 RXD 0A", {}, {}, oldData, unchanged,
      "I2C0 WHR 0xA0 1 0 1"},
 

@@ -84,4 +84,40 @@ TEST_P(tarvoHostAdapterIOReplies, Arm) { run(GetParam(), callText); }
 INSTANTIATE_TEST_SUITE_P(Cases, tarvoHostAdapterIOReplies, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class tarvoHostAdapterIOChipSelect : public armsTest {};
+
+// The skip follows the mode and the chip-select row as they stand when the answer arrives, not
+// as they stood when the query was queued.
+TEST_F(tarvoHostAdapterIOChipSelect, DecidedWhenTheAnswerArrives) {
+  struct Step {
+    const char* modeWhenQueued;
+    int rowWhenQueued;
+    const char* modeAtReply;
+    int rowAtReply;
+    QStringList calls;
+  };
+  const Step steps[] = {
+      {"I2C", 0, "SPI", 0, {}},
+      {"SPI", 0, "I2C", 0, {"updateIOpinMode(0, DOUT)"}},
+      {"SPI", 0, "SPI", 1, {"updateIOpinMode(0, DOUT)"}},
+      {"SPI", 1, "SPI", 0, {}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.modeWhenQueued) + "/" + std::to_string(s.rowWhenQueued) + " -> " +
+                 s.modeAtReply + "/" + std::to_string(s.rowAtReply));
+    window.clearCalls();
+    adapter->operationMode = QString::fromLatin1(s.modeWhenQueued);
+    window.spiChipSelect = s.rowWhenQueued;
+    adapter->getIOpinOpMode(0);
+    ASSERT_EQ(queued(), QStringList({"IO0 MODE ?|11"}));
+    queue().peek()->sent = true;
+    queue().setWaitForResponse(true);
+    adapter->operationMode = QString::fromLatin1(s.modeAtReply);
+    window.spiChipSelect = s.rowAtReply;
+    receive(QStringLiteral("-IO0 MODE DOUT"));
+    EXPECT_EQ(window.callsNamed(QStringLiteral("updateIOpinMode")), s.calls);
+    EXPECT_EQ(queue().size(), 0);
+  }
+}
+
 }  // namespace
