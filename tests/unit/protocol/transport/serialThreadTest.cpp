@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <chrono>
+#include <ctime>
 
 #include "support/RecordingWindow.h"
 #include "platform/DelayedCall.h"
@@ -129,6 +131,33 @@ TEST_F(serialThreadTest, UnansweredCommandHoldsEverythingUntilTheQueueIsEmptied)
   window.queue->removeAll(true);
   queue("+MODE 0 ?");
   EXPECT_TRUE(sim.waitForReceived("I2C0 SCAN\n+MODE 0 ?\n"));
+}
+
+// Emptying only the unsent entries keeps a written head and clears the flag: the worker then
+// writes nothing behind that head until it is retired, and does not spin meanwhile.
+TEST_F(serialThreadTest, WrittenHeadKeptByRemoveAllUnsentHoldsTheQueueWithoutSpinning) {
+  queue("+FWVER", tarvoHostAdapter::fwVersionQuery);
+  queue("+HWVER", tarvoHostAdapter::hwVersionQuery);
+  queue("+CMDVER", tarvoHostAdapter::cmdVersionQuery);
+  ASSERT_TRUE(sim.waitForReceived("+FWVER\n"));
+
+  window.queue->removeAll(false);
+  ASSERT_EQ(window.queue->size(), 1);
+  EXPECT_FALSE(window.queue->waitForResponse());
+  queue("+MODE 0 ?");
+
+  timespec before{};
+  timespec after{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+  EXPECT_TRUE(sim.expectSilence(500));
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+  const auto cpu = std::chrono::seconds(after.tv_sec - before.tv_sec) +
+                   std::chrono::nanoseconds(after.tv_nsec - before.tv_nsec);
+  EXPECT_LT(cpu, std::chrono::milliseconds(200)) << "the worker spins on the written head";
+  EXPECT_EQ(window.queue->peek()->cmd, "+FWVER");
+
+  ASSERT_TRUE(retire());
+  EXPECT_TRUE(sim.waitForReceived("+FWVER\n+MODE 0 ?\n"));
 }
 
 struct NoPortCase {

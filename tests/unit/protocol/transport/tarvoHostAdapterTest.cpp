@@ -31,6 +31,17 @@ TEST(tarvoHostAdapterTest, NewAdapterHoldsItsDefaults) {
   EXPECT_FALSE(adapter.receivedBytesI2C.has_value());
   EXPECT_FALSE(adapter.sentBytesI2C.has_value());
   EXPECT_EQ(adapter.activeSequence, nullptr);
+  EXPECT_EQ(adapter.i2c0PullEnabled, 0);
+  EXPECT_EQ(adapter.spi0FreqKHz, 0);
+  EXPECT_EQ(adapter.spi0LSBFirst, 0);
+  EXPECT_EQ(adapter.uart0BaudRate, 0);
+  EXPECT_FALSE(adapter.uart0BridgeOpen);
+  EXPECT_EQ(adapter.uart0Databits, 0);
+  EXPECT_EQ(adapter.rxdResponses, "");
+  EXPECT_EQ(adapter.sentMessage, "none");
+  for (const auto mode : {adapter.pinOpModeIO0, adapter.pinOpModeIO1, adapter.pinOpModeIO2,
+                          adapter.pinOpModeIO3, adapter.pinOpModeIO4})
+    EXPECT_EQ(mode, tarvoHostAdapter::unassigned);
 }
 
 TEST(tarvoHostAdapterTest, CommandSetVersionRefusalIsStoredAsZero) {
