@@ -240,6 +240,7 @@ TEST_F(adapterOverPtyTest, WholeBusScanOverSeveralBatchesHoldsBackWhatIsQueuedBe
 
   // The first two batches leave the scan in flight; the clock query is not written.
   ASSERT_TRUE(pumpUntil([&] { return window.callsNamed("updateI2CPanel").size() >= 2; }));
+  ASSERT_NE(queue().peek(), nullptr);
   EXPECT_EQ(queue().peek()->cmdEnum, tarvoHostAdapter::i2cScanBus);
   EXPECT_TRUE(queue().waitForResponse());
   EXPECT_EQ(sim.commands().size(), 1);

@@ -148,6 +148,7 @@ struct WriteCase {
   bool sevenBitAtEnd;
   const char* replies[5];
   const char* addressCell;  // nullptr: no row, the write is reported failed
+  const char* target = "0x42";  // targetDeviceAddress, the 8-bit form of the 7-bit 0x21
 };
 
 const WriteCase kWriteCases[] = {
@@ -155,6 +156,8 @@ const WriteCase kWriteCases[] = {
     {"EightBitAtTheEnd", true, false, {"-OK", "-OK", "-OK", "-OK", "-OK"}, "0x42"},
     {"LowerCaseAcknowledgements", false, true, {"-ok", "-ok", "-ok", "-ok", "-ok"}, "0x21"},
     {"UnexpectedTextStillAdvances", false, true, {"-OK", "?", "-OK", "-OK", "-OK"}, "0x21"},
+    // The address cell takes the same upper-case hexadecimal digits as the start command.
+    {"HexLettersInUpperCase", false, true, {"-OK", "-OK", "-OK", "-OK", "-OK"}, "0x7A", "0xF4"},
     // A refused step: every step is still sent, but nothing claims the bytes were written.
     {"RefusedStart", false, true, {"-OK", "-OK", "-NG", "-OK", "-OK"}, nullptr},
     {"AllRefused", true, true, {"-NG", "-NG", "-NG", "-NG", "-ng"}, nullptr},
@@ -166,14 +169,15 @@ TEST_P(writeBytesI2CSequenceTest, SendsFiveStepsThenLogsTheWrite) {
   const WriteCase& c = GetParam();
   window.i2cLog = {{"t", "0x10", "R", "1", " 00"}};
   auto sequence = std::make_shared<writeBytesI2CSequence>(QStringLiteral("writeBytesI2C"));
-  sequence->targetDeviceAddress = QStringLiteral("0x42");  // 7-bit 0x21
+  sequence->targetDeviceAddress = QString::fromLatin1(c.target);
   sequence->payloadBytesString = QStringLiteral("01 02 03");
   sequence->payloadBytesCount = 3;
   sequence->addWriteCommands(c.repeatedStart);
   adapter->activeSequence = sequence;
   sequence->beginSequence();
 
-  const QStringList commands = {"BUF0 CLEAR|44", "BUF0 WRITE 0 01 02 03|45", "I2C0 START 0x42|40",
+  const QStringList commands = {"BUF0 CLEAR|44", "BUF0 WRITE 0 01 02 03|45",
+                                QString("I2C0 START %1|40").arg(c.target),
                                 "I2C0 WRITE BUF0 3|41",
                                 c.repeatedStart ? "I2C0 END R|42" : "I2C0 END|42"};
   for (int i = 0; i < 5; ++i) {

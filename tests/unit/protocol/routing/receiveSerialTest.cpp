@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/DelayedCall.h"
 #include "protocol/commandSequence.h"
 #include "protocol/versionSequence.h"
 #include "unit/protocol/routing/protocolFixture.h"
@@ -64,8 +65,12 @@ TEST_P(receiveSerialRouteTest, RoutesTheBatchToExactlyOneConsumer) {
   if (!c.queueEmpty) head = inFlight(c.state, c.sent, c.sequenceFlag, QStringLiteral("HEAD"));
   auto behind = std::make_shared<serialCommand>(QStringLiteral("BEHIND"), tarvoHostAdapter::spiModeQuery, false);
   if (!c.queueEmpty) queue().add(behind);
+  adapter->writeTimeoutCall().schedule(60000);  // armed by the worker's last write
 
   receive(c.batch);
+
+  // Whatever the route, a batch first cancels the pending write time-out.
+  EXPECT_FALSE(adapter->writeTimeoutCall().pending());
 
   const QStringList bridge = window.callsNamed("updateUARTPanel");
   const QStringList tabs = window.callsNamed("updateTabsBasedOnMode");
