@@ -14,20 +14,12 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "support/EventWait.h"
 #include "tools/vexo-sim/Simulator.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.hasExpired(timeoutMs)) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
+bool waitFor(const std::function<bool()>& done) { return waitWhileRunningEvents(done); }
 
 // CPU time this thread spends running its event loop for ms milliseconds.
 std::chrono::nanoseconds cpuWhileRunningEvents(int ms) {

@@ -2,31 +2,20 @@
 // ORVANTA_EXTRA_PORTS, answering over its pseudo-terminal, and cleaning up when terminated.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <functional>
 
 #include "platform/PortLister.h"
 #include "platform/SerialPort.h"
+#include "support/EventWait.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.hasExpired(timeoutMs)) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(2);
-  }
-  return true;
-}
+bool waitFor(const std::function<bool()>& done) { return waitWhileRunningEvents(done, 10000); }
 
 // The next line the program prints, without its line ending; empty when none comes in time.
 QString nextLine(QProcess& process) {
