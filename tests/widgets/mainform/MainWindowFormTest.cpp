@@ -97,6 +97,7 @@ class MainWindowTest : public ::testing::Test, public MainFormFixture {
       if (e->isReadOnly()) other << QStringLiteral("readonly");
     }
     if (auto* a = qobject_cast<QPlainTextEdit*>(w); a && a->isReadOnly()) other << QStringLiteral("readonly");
+    if (auto* c = qobject_cast<QComboBox*>(w); c && c->completer()) other << QStringLiteral("autocomplete");
     if (auto* s = qobject_cast<QSlider*>(w)) {
       other << QStringLiteral("slider=%1..%2=%3/%4/%5/%6")
                    .arg(s->minimum()).arg(s->maximum()).arg(s->value()).arg(s->singleStep())
@@ -296,6 +297,60 @@ TEST_F(MainWindowTest, AnchoredControlsFollowTheGrowingWindow) {
   // Back to the form size, everything is where it started.
   resizeContent(QSize(640, 700));
   for (QWidget* w : all) EXPECT_EQ(windowRect(w), before[w]) << w->objectName().toStdString();
+}
+
+// Each control's edge locks, read from the documents: a locked edge keeps its distance to the
+// matching edge of the control's container (the window for controls on the window or a page, the
+// group box for a group's children); locked on both opposite edges, the control stretches.
+TEST_F(MainWindowTest, EveryControlKeepsItsLockedEdgesAsTheWindowGrows) {
+  enum { L = 1, T = 2, R = 4, B = 8 };
+  // Only the controls whose locks differ from the default, left and top.
+  const std::map<QString, int> locks = {
+      {"tabMain", L | T | R | B},        {"lblModeFooter", L | B},          {"btnExit", R | B},
+      {"gpbIOCtrl", L | T | R},          {"lblIOCtrlStatus", L | T | R | B}, {"lblValueUnitsIO", T | R},
+      {"txtValueIO", T | R},             {"btnUpdateValueIO", L | T | R},   {"sldOutValueIO", L | T | R},
+      {"sldPWMDutyIO", L | T | R},       {"sldPWMFreqIO", L | T | R},       {"lblPWMDutyUnitsIO", T | R},
+      {"lblPWMFreqUnitsIO", T | R},      {"txtPWMDutyIO", T | R},           {"txtPWMFreqIO", T | R},
+      {"lstI2CTransactionLog", L | T | R | B}, {"btnI2CClearLog", L | B},   {"btnI2CSaveLog", L | R | B},
+      {"gpbI2CSettings", L | T | R},     {"gpbI2CTarget", L | T | R},       {"gpbI2CWrite", L | T | R},
+      {"gpbSPISettings", L | T | R},     {"gpbSPITargetDevice", L | T | R}, {"gpbSPITransfer", L | T | R},
+      {"txtSPITransactionLog", L | T | R | B}, {"btnSPISaveLog", L | R | B}, {"btnSPIClearLog", L | B},
+      {"txtUartBaudRate", L | B},        {"btnUARTClearLog", L | B},        {"btnUARTSaveLog", L | R | B}};
+  auto follow = [](QRect r, int lock, QSize grown) {
+    if ((lock & L) && (lock & R)) r.setWidth(r.width() + grown.width());
+    else if (lock & R) r.translate(grown.width(), 0);
+    if ((lock & T) && (lock & B)) r.setHeight(r.height() + grown.height());
+    else if (lock & B) r.translate(0, grown.height());
+    return r;
+  };
+  auto lockOf = [&locks](const QWidget* w) {
+    const auto found = locks.find(w->objectName());
+    return found == locks.end() ? L | T : found->second;
+  };
+
+  const std::vector<QWidget*> all = controls();
+  std::map<const QWidget*, QRect> before;
+  for (QWidget* w : all) before[w] = windowRect(w);
+  const QSize grown(360, 200);
+  resizeContent(QSize(640, 700) + grown);
+  ASSERT_EQ(content()->size(), QSize(1000, 900));
+
+  // Groups first, as their children follow the group's own growth.
+  std::map<const QWidget*, QRect> expected;
+  for (QWidget* w : all) {
+    if (!qobject_cast<QGroupBox*>(w->parentWidget())) expected[w] = follow(before[w], lockOf(w), grown);
+  }
+  for (QWidget* w : all) {
+    const QWidget* group = w->parentWidget();
+    if (!qobject_cast<const QGroupBox*>(group)) continue;
+    const QRect was = before[group], now = expected[group];
+    const QRect inGroup = before[w].translated(-was.topLeft());
+    expected[w] = follow(inGroup, lockOf(w), now.size() - was.size()).translated(now.topLeft());
+  }
+  for (QWidget* w : all) {
+    EXPECT_EQ(windowRect(w), expected[w]) << w->objectName().toStdString() << "["
+                                          << w->property("index").toInt() << "]";
+  }
 }
 
 // Every caption fits its control in the control's own font (a size taken as points would not).

@@ -327,6 +327,62 @@ TEST_F(MainWindowEventTest, TabLeavesEveryComboBox) {
   }
 }
 
+// Controls that hook no event raise nothing when the user works them.
+TEST_F(MainWindowEventTest, ControlsWithoutHooksRaiseNothing) {
+  const std::pair<QWidget*, Raise> unhooked[] = {
+      {window->chkI2CSendRepeatedStart, Raise::Click}, {window->rdoAddress8bit, Raise::Click},
+      {window->rdoUartLineEndingRN, Raise::Click},     {window->txtUartTransmit, Raise::Type},
+      {window->txtValueIO[2], Raise::Type},             {window->txtPWMFreqIO[0], Raise::Type},
+      {window->txtPWMDutyIO[4], Raise::Return},         {window->txtSPITransactionLog, Raise::Type},
+      {window->lstI2CTransactionLog, Raise::Key}};
+  for (const auto& [control, how] : unhooked) {
+    prepare(control, how);
+    raise(control, how);
+    for (const HandlerCall& call : recorder.calls()) {
+      ADD_FAILURE() << control->objectName().toStdString() << " raised " << call.name;
+    }
+  }
+}
+
+// The Tab key is never taken as text: it moves the focus on, also out of the text areas.
+TEST_F(MainWindowEventTest, TabLeavesEveryTextAreaAndFieldUnchanged) {
+  auto textOf = [](QWidget* w) {
+    if (auto* area = qobject_cast<QPlainTextEdit*>(w)) return area->toPlainText();
+    return qobject_cast<QLineEdit*>(w)->text();
+  };
+  QWidget* const editors[] = {window->txtI2CWriteBytes, window->txtSPITransfer,   window->txtUartTraffic,
+                              window->txtSPITransactionLog, window->txtUartTransmit, window->txtValueIO[1],
+                              window->txtI2CClockFreqKHz};
+  for (QWidget* editor : editors) {
+    reach(editor);
+    const QString before = textOf(editor);
+    QWidget* start = focus(editor);
+    QTest::keyClick(start, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(textOf(editor), before) << editor->objectName().toStdString();
+    QWidget* now = QApplication::focusWidget();
+    EXPECT_TRUE(now != editor && !editor->isAncestorOf(now)) << editor->objectName().toStdString();
+  }
+}
+
+// A user who clicks into a list's text and types still goes through its KeyDown.
+TEST_F(MainWindowEventTest, KeysTypedAfterClickingIntoAListReachItsKeyDown) {
+  const std::pair<QComboBox*, const char*> lists[] = {{window->cboHostAdapterList, "cboHostAdapterList_KeyDown"},
+                                                      {window->cboModeIO[2], "cboModeIO_KeyDown"}};
+  for (const auto& [combo, handler] : lists) {
+    reach(combo);
+    QLineEdit* text = combo->lineEdit();
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2));
+    QApplication::processEvents();
+    recorder.clear();
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key_A);
+    EXPECT_EQ(countOf(handler), 1) << handler;
+  }
+}
+
 TEST_F(MainWindowEventTest, SerialPortEventsReachTheirHandlers) {
   emit window->COMPort->dataAvailable();
   emit window->COMPort->lineStateChanged();
