@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -75,6 +80,48 @@ TEST_F(enhanceTextFieldTest, EveryFocusLossRaisesLostFocusThenApply) {
   // Unchanged text still applies on the second loss.
   EXPECT_EQ(events, (QStringList{QStringLiteral("LostFocus"), QStringLiteral("ApplyValue"), QStringLiteral("LostFocus"),
                                  QStringLiteral("ApplyValue")}));
+}
+
+// A message box raised by the apply handler takes the window's focus away; that must not run the
+// handler again from inside itself. Coming back and leaving for real still applies.
+TEST_F(enhanceTextFieldTest, ADialogRaisedWhileApplyingDoesNotApplyAgain) {
+  int applies = 0;
+  int depth = 0;
+  int deepest = 0;
+  bool dialogWasActive = false;
+  QObject::connect(field, &enhanceTextField::ApplyValue, [&] {
+    ++applies;
+    deepest = std::max(deepest, ++depth);
+    if (applies == 1) {
+      QDialog box(&window);
+      QTimer poll;
+      QElapsedTimer waited;
+      waited.start();
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (box.isActiveWindow()) {
+          dialogWasActive = true;
+        } else {
+          box.activateWindow();
+        }
+        if (dialogWasActive || waited.elapsed() > 10000) box.accept();
+      });
+      poll.start(10);
+      box.exec();
+    }
+    --depth;
+  });
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(dialogWasActive);
+  EXPECT_EQ(applies, 1);
+  EXPECT_EQ(deepest, 1);
+  // Back in the window, the field has its focus again; leaving it now applies.
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 10000));
+  EXPECT_EQ(applies, 1);
+  other->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }, 10000));
+  EXPECT_EQ(applies, 2);
 }
 
 TEST_F(enhanceTextFieldTest, SettingTextFromCodeRaisesNothing) {

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +79,19 @@ TEST(SplashWindowTest, FormTextsAndFrame) {
   EXPECT_TRUE(splash->lblVersion->font().bold());
   EXPECT_FALSE(splash->lblLegal->font().bold());
   EXPECT_EQ(splash->lblVersion->palette().color(QPalette::WindowText), QColor(0x20, 0x26, 0x2E));
+  EXPECT_EQ(splash->lblLegal->palette().color(QPalette::WindowText), QColor(0x20, 0x26, 0x2E));
+  const struct {
+    QLabel* label;
+    int pixelSize;
+  } fonts[] = {{splash->lblVersion, 16}, {splash->lblLegal, 9}};
+  for (const auto& f : fonts) {
+    EXPECT_EQ(f.label->font().family(), QStringLiteral("Calibri")) << f.label->objectName().toStdString();
+    EXPECT_EQ(f.label->font().pixelSize(), f.pixelSize) << f.label->objectName().toStdString();
+    EXPECT_EQ(f.label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  }
+  // Created after the version label, the legal line lies above the picture and the version.
+  EXPECT_EQ(splash->lblLegal->parentWidget(), splash);
+  EXPECT_GT(splash->children().indexOf(splash->lblLegal), splash->children().indexOf(splash->canvasLogo));
   EXPECT_FALSE(splash->lblVersion->autoFillBackground());
   EXPECT_FALSE(splash->lblLegal->autoFillBackground());
   EXPECT_EQ(splash->tmrSplash->interval(), 2500);
@@ -116,6 +130,8 @@ TEST(SplashWindowTest, KeyOrClickClosesAtOnce) {
   };
   for (const auto& trigger : triggers) {
     QPointer<SplashWindow> splash = SplashWindow::instance();
+    // Only the trigger under test may close it, however slow the machine.
+    splash->tmrSplash->stop();
     splash->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(splash, kWait));
     trigger(splash);
@@ -126,13 +142,15 @@ TEST(SplashWindowTest, KeyOrClickClosesAtOnce) {
 
 TEST(SplashWindowTest, ClosesWhenAnotherWindowIsActivated) {
   QPointer<SplashWindow> splash = SplashWindow::instance();
+  splash->tmrSplash->stop();
   splash->show();
   splash->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(splash, kWait));
   QWidget other;
   other.show();
   other.activateWindow();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, kWait));
+  if (splash) delete splash;
 }
 
 TEST(PictureCanvasTest, StretchesThePictureOverTheWholeAreaOrLeavesItWhite) {
@@ -172,11 +190,30 @@ TEST(AboutWindowTest, OneWindowWithVersionTextFreshAfterClose) {
   EXPECT_EQ(about->AboutText->textInteractionFlags(), Qt::NoTextInteraction);
   const QStringList lines = about->AboutText->text().split(QLatin1Char('\n'));
   EXPECT_EQ(lines, (QStringList{QStringLiteral("Orvanta"), QStringLiteral("Version 1.1.0"), App::Copyright()}));
+  EXPECT_EQ(about->AboutText->font().family(), QStringLiteral("Calibri"));
+  EXPECT_EQ(about->AboutText->palette().color(QPalette::WindowText), QColor(Qt::black));
   closeAndWait(about);
   EXPECT_TRUE(about.isNull());
   QPointer<AboutWindow> again = AboutWindow::instance();
   EXPECT_EQ(again->AboutText->text().split(QLatin1Char('\n')), lines);
   closeAndWait(again);
+}
+
+// Centred on the screen that holds the parent, wherever the parent itself stands.
+TEST(AboutWindowTest, CentredOnTheScreenNotOnItsParent) {
+  QWidget parent;
+  parent.setGeometry(10, 10, 200, 150);
+  parent.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent, kWait));
+  QPointer<AboutWindow> about = AboutWindow::instance(&parent);
+  about->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(about, kWait));
+  const QRect screen = parent.screen()->geometry();
+  // A few pixels of window frame aside.
+  EXPECT_LE((about->geometry().center() - screen.center()).manhattanLength(), 8)
+      << screen.width() << "x" << screen.height();
+  EXPECT_GT((about->geometry().center() - parent.geometry().center()).manhattanLength(), 100);
+  closeAndWait(about);
 }
 
 // ---- pinout ----
@@ -187,6 +224,8 @@ TEST(PinoutWindowTest, CanvasKeepsTenPixelMarginsAtEverySize) {
   EXPECT_EQ(pinout->minimumSize(), QSize(64, 64));
   EXPECT_EQ(pinout->maximumSize(), QSize(32000, 32000));
   EXPECT_TRUE(pinout->pinoutImage.isNull());
+  // Fitting waits until the window shows.
+  EXPECT_EQ(pinout->canvasPinout->geometry(), QRect(0, 0, 600, 407));
   pinout->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(pinout, kWait));
   EXPECT_EQ(pinout->canvasPinout->geometry(), QRect(10, 10, 580, 380));
