@@ -125,6 +125,9 @@ TEST(SplashWindowTest, KeyOrClickClosesAtOnce) {
   const std::function<void(SplashWindow*)> triggers[] = {
       [](SplashWindow* s) { QTest::keyClick(s, Qt::Key_A); },
       [](SplashWindow* s) { QTest::keyClick(s, Qt::Key_Escape); },
+      // Keys the dialog or the focus chain would otherwise take for themselves.
+      [](SplashWindow* s) { QTest::keyClick(s, Qt::Key_Tab); },
+      [](SplashWindow* s) { QTest::keyClick(s, Qt::Key_Return); },
       [](SplashWindow* s) { QTest::mouseClick(s->canvasLogo, Qt::LeftButton, {}, QPoint(50, 50)); },
       [](SplashWindow* s) { QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(390, 240)); },
   };
