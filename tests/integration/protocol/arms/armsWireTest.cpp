@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "integration/protocol/arms/wireFixture.h"
+#include "support/wireFixture.h"
 
 namespace {
 

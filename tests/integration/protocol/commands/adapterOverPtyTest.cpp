@@ -2,76 +2,19 @@
 // to a pseudo-terminal, the simulated adapter answers, and the answers come back as batches.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <atomic>
 #include <functional>
 
-#include "platform/SerialPort.h"
-#include "protocol/serialQueue.h"
-#include "protocol/serialThread.h"
-#include "protocol/tarvoHostAdapter.h"
 #include "protocol/versionSequence.h"
-#include "support/RecordingWindow.h"
-#include "tools/vexo-sim/Simulator.h"
+#include "support/wireFixture.h"
 
 namespace {
 
 using State = tarvoHostAdapter::tarvoSerialCommManagerState;
 using Builder = std::function<void(tarvoHostAdapter&)>;
 
-class adapterOverPtyTest : public ::testing::Test {
+class adapterOverPtyTest : public ::testing::Test, protected wireFixture {
  protected:
-  adapterOverPtyTest() {
-    adapter = std::make_shared<tarvoHostAdapter>(
-        "ttyACM90", "1.0", std::make_shared<sim::FixedPortLister>(QList<PortEntry>{sim.portEntry()}));
-    window.adapter = adapter;
-    window.port = &port;
-    inUse->set(adapter);
-    EXPECT_TRUE(adapter->connect(&port));
-    worker.start();
-  }
-  ~adapterOverPtyTest() override { worker.stop(); }
-
-  serialQueue& queue() { return *window.queue; }
-
-  // Reads what the adapter sends and hands each batch to the reply handler the way the main
-  // window does: after a quiet time, line endings made CR LF and the first one removed.
-  void pumpReplies(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (port.bytesAvailable() > 0) {
-        pending += QString::fromUtf8(port.readAll());
-        quiet.start();
-      } else if (!pending.isEmpty() && quiet.elapsed() >= 60) {
-        pending.replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n");
-        pending.remove(pending.indexOf("\r\n"), pending.contains("\r\n") ? 2 : 0);
-        adapter->receiveSerial(pending, window);
-        pending.clear();
-      }
-    }
-  }
-
-  // Pumps replies until `done` holds or the time is up.
-  bool pumpUntil(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) pumpReplies(10);
-    return done();
-  }
-
-  QString pending;  // received, not yet handed over
-  QElapsedTimer quiet;
-
-  sim::Simulator sim;
-  SerialPort port;
-  RecordingWindow window;
-  std::shared_ptr<tarvoHostAdapter> adapter;
-  std::shared_ptr<adapterInUse> inUse = std::make_shared<adapterInUse>();
-  std::atomic<bool> isExit{false};
-  serialThread worker{window.queue, inUse, isExit};
+  adapterOverPtyTest() { EXPECT_TRUE(connected); }
 };
 
 struct BuilderCase {

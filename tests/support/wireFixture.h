@@ -28,15 +28,16 @@ class wireFixture {
   SerialPort port;
   RecordingWindow window;
   std::shared_ptr<tarvoHostAdapter> adapter;
+  bool connected = false;  // the adapter's connect bound and opened the port
   std::atomic<bool> isExit{false};
   std::shared_ptr<adapterInUse> inUse = std::make_shared<adapterInUse>();
   std::unique_ptr<serialThread> worker;
 
   wireFixture() {
-    port.bind(sim.portEntry());
-    port.open();
-    adapter = std::make_shared<tarvoHostAdapter>(QStringLiteral("ttyACM90"), QStringLiteral("1.0"));
-    adapter->setUSBSerial(&port);
+    adapter = std::make_shared<tarvoHostAdapter>(
+        QStringLiteral("ttyACM90"), QStringLiteral("1.0"),
+        std::make_shared<sim::FixedPortLister>(QList<PortEntry>{sim.portEntry()}));
+    connected = adapter->connect(&port);
     window.adapter = adapter;
     window.port = &port;
     inUse->set(adapter);
@@ -77,6 +78,8 @@ class wireFixture {
 
   // Told of every batch just before the reply handler gets it.
   std::function<void(const QString& batch)> onBatch;
+
+  serialQueue& queue() { return *window.queue; }
 
   // The calls recorded so far, as texts.
   QStringList calls() const { return window.callTexts(); }
