@@ -16,6 +16,10 @@ class FallbackServices : public Services {
     return false;
   }
   void openUrl(const QUrl& url) override { qWarning().noquote() << "not opening" << url.toString(); }
+  QString saveFileName(const QString& title, const QString&, const QString&, const QStringList&) override {
+    qWarning().noquote() << "save dialog declined:" << title;
+    return {};
+  }
   void sleepGui(int ms) override { QThread::msleep(static_cast<unsigned long>(ms > 0 ? ms : 0)); }
 };
 

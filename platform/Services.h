@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // What the program asks of the user's desktop: message boxes, dialogs, the browser and sleeping
@@ -14,6 +15,10 @@ class Services {
   virtual bool twoButtonDialog(const QString& message, const QString& explanation,
                                const QString& actionCaption) = 0;
   virtual void openUrl(const QUrl& url) = 0;
+  // A modal save dialog opened in `folder` with `suggestedName`, offering `filters` ("Text File
+  // (*.txt)") in order. The chosen path, or an empty text when the user cancels.
+  virtual QString saveFileName(const QString& title, const QString& folder, const QString& suggestedName,
+                               const QStringList& filters) = 0;
   // Blocks the calling (GUI) thread for ms milliseconds without running its event loop.
   virtual void sleepGui(int ms) = 0;
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -26,5 +27,23 @@ bool WidgetServices::twoButtonDialog(const QString& message, const QString& expl
 }
 
 void WidgetServices::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+QString WidgetServices::saveFileName(const QString& title, const QString& folder, const QString& suggestedName,
+                                     const QStringList& filters) {
+  QFileDialog dialog(QApplication::activeWindow(), title, folder);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(filters);
+  dialog.selectFile(suggestedName);
+  // The extension of the chosen type completes a name typed without one.
+  auto suffixOf = [](const QString& filter) {
+    const qsizetype dot = filter.indexOf(QLatin1String("*."));
+    return dot < 0 ? QString() : filter.mid(dot + 2).section(QLatin1Char(')'), 0, 0);
+  };
+  if (!filters.isEmpty()) dialog.setDefaultSuffix(suffixOf(filters.first()));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first();
+}
 
 void WidgetServices::sleepGui(int ms) { QThread::msleep(static_cast<unsigned long>(ms > 0 ? ms : 0)); }

@@ -8,5 +8,7 @@ class WidgetServices : public Services {
   void messageBox(const QString& text) override;
   bool twoButtonDialog(const QString& message, const QString& explanation, const QString& actionCaption) override;
   void openUrl(const QUrl& url) override;
+  QString saveFileName(const QString& title, const QString& folder, const QString& suggestedName,
+                       const QStringList& filters) override;
   void sleepGui(int ms) override;
 };

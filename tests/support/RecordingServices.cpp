@@ -25,6 +25,16 @@ void RecordingServices::openUrl(const QUrl& url) {
   if (record) record(QStringLiteral("openUrl"), {url.toString()});
 }
 
+QString RecordingServices::saveFileName(const QString& title, const QString& folder, const QString& suggestedName,
+                                       const QStringList& filters) {
+  saveDialogs.append({title, folder, suggestedName, filters});
+  if (record) record(QStringLiteral("saveFileName"), {title, suggestedName});
+  if (saveAnswers.empty()) return {};
+  QString answer = saveAnswers.front();
+  saveAnswers.pop_front();
+  return answer;
+}
+
 void RecordingServices::sleepGui(int ms) {
   sleeps << ms;
   if (record) record(QStringLiteral("sleepGui"), {ms});

@@ -40,6 +40,9 @@ class RecordingServices : public Services {
   void messageBox(const QString& text) override;
   bool twoButtonDialog(const QString& message, const QString& explanation, const QString& actionCaption) override;
   void openUrl(const QUrl& url) override;
+  // Records the dialog and answers with the next of saveAnswers (empty: cancelled).
+  QString saveFileName(const QString& title, const QString& folder, const QString& suggestedName,
+                       const QStringList& filters) override;
   void sleepGui(int ms) override;
 
   // Scripted answers of the next dialogs, in order (true presses the action button); once they
@@ -49,6 +52,12 @@ class RecordingServices : public Services {
   QStringList messages;
   QList<Dialog> dialogs;
   QList<QUrl> urls;
+  struct SaveDialog {
+    QString title, folder, suggestedName;
+    QStringList filters;
+  };
+  QList<SaveDialog> saveDialogs;
+  std::deque<QString> saveAnswers;
   QList<int> sleeps;  // as requested, before scaling
   std::deque<bool> dialogAnswers;
   bool dialogAnswer = false;

@@ -24,9 +24,11 @@ MainWindow::MainWindow() {
   layoutWindow();
   createControls();
   AddMenuHandlers();
+  adapterWindow::setInstance(this);
 }
 
 MainWindow::~MainWindow() {
+  if (adapterWindow::instance() == this) adapterWindow::setInstance(nullptr);
   // The rescan thread may still be running its body; it ends before the controls go.
   delete updateDeviceListThread;
   updateDeviceListThread = nullptr;

@@ -8,7 +8,10 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string_view>
+
+#include "protocol/adapterWindow.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -32,9 +35,12 @@ class enhanceTextField;
 
 // The main window: a fixed form of absolutely placed controls (content area 640 x 700 below the
 // menu bar), the non-visual controls that serve the serial link and the download server, and the
-// handlers that the controls' events are wired to. Controls are public members reached by name;
+// handlers that the controls' events are wired to. It is the window the adapter protocol updates
+// (adapterWindow); its member functions are defined per subsystem (MainWindowConnection.cpp,
+// MainWindowDevice.cpp, ui/i2c/MainWindowI2C.cpp, ui/panels/MainWindowSPI.cpp, MainWindowUART.cpp,
+// MainWindowIO.cpp). Controls are public members reached by name;
 // the per-pin rows of the IO tab are sets of five, reached by name and pin number (cboModeIO[2]).
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public adapterWindow {
   Q_OBJECT
  public:
   template <class T>
@@ -76,6 +82,55 @@ class MainWindow : public QMainWindow {
   bool _OptionsReplayLogicCapture_Action();
   // Two upper-case hexadecimal digits of the value's low byte; "Error" above 255.
   static QString Hex8(qint64 value);
+
+  // ---- what the adapter protocol reaches (adapterWindow) ----
+  // Connection (MainWindowConnection.cpp). Inside this class, QObject's own disconnect needs its
+  // qualified name: the adapter's disconnect(delay) hides it.
+  serialQueue& commandQueue() override;
+  std::shared_ptr<tarvoHostAdapter> tarvo() const override;
+  SerialPort* comPort() override;
+  void updateTabsBasedOnMode(const QString& mode) override;
+  void disconnect(qint64 delayMs) override;
+  void quitApplication() override;
+  QString modeFooterText() const override;
+  void setModeFooterText(const QString& text) override;
+  QString fwVersionText() const override;
+  void setFWVersionText(const QString& text) override;
+  QString hwVersionText() const override;
+  void setHWVersionText(const QString& text) override;
+  QString cmdVersionText() const override;
+  void setCMDVersionText(const QString& text) override;
+  // Device (MainWindowDevice.cpp).
+  void updateDeviceFirmware(bool quiet) override;
+  // I2C (ui/i2c/MainWindowI2C.cpp).
+  void updateI2CPanel(const QString& key, qint64 value) override;
+  void setI2CReadEnabled(bool enabled) override;
+  void setI2CReadRegisterEnabled(bool enabled) override;
+  void setI2CWriteEnabled(bool enabled) override;
+  void appendI2CLogRow(const QString& firstCell) override;
+  void setI2CLogCell(int row, int column, const QString& text) override;
+  int i2cLogRowCount() const override;
+  void selectI2CLogRow(int row) override;
+  bool isAddress7bit() const override;
+  // SPI (ui/panels/MainWindowSPI.cpp).
+  void updateSPIPanel(const QString& key, qint64 value) override;
+  void setSPIClockRow(int row) override;
+  int spiChipSelectRow() const override;
+  void setSPIChipSelectRow(int row) override;
+  QString spiChipSelectText() const override;
+  QString spiPolarityText() const override;
+  QString spiTransferText() const override;
+  void appendSPILog(const QString& text) override;
+  QString spiLogText() const override;
+  int spiLogLineOfPosition(int position) const override;
+  void setSPILogScrollTop(int line) override;
+  // UART (ui/panels/MainWindowUART.cpp).
+  void updateUARTPanel(const QString& key, qint64 value, const QString& text) override;
+  // IO (ui/panels/MainWindowIO.cpp).
+  void updateIOpinMode(qint64 pin, const QString& mode) override;
+  void updateIOPinValue(qint64 pin, const QString& value) override;
+  void updateIOPinChipSelect(qint64 pin) override;
+
 
   // ---- window ----
   QComboBox* cboHostAdapterList = nullptr;
@@ -305,6 +360,20 @@ class MainWindow : public QMainWindow {
   void layoutWindow();
   void createControls();
   void createNonVisual(int step);
+
+  // ---- connection state (MainWindowConnection.cpp) ----
+  std::shared_ptr<serialQueue> commandQueue_;
+  std::shared_ptr<tarvoHostAdapter> tarvo_;
+
+  // ---- device state (MainWindowDevice.cpp) ----
+
+  // ---- I2C state (ui/i2c/MainWindowI2C.cpp) ----
+
+  // ---- SPI state (ui/panels/MainWindowSPI.cpp) ----
+
+  // ---- UART state (ui/panels/MainWindowUART.cpp) ----
+
+  // ---- IO state (ui/panels/MainWindowIO.cpp) ----
 
   QWidget* content_ = nullptr;
   FormPlacer* placer_ = nullptr;

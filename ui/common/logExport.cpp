@@ -1,0 +1,35 @@
+#include "ui/common/logExport.h"
+
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include "platform/Services.h"
+
+namespace logExport {
+
+QStringList fileTypes() {
+  return {QStringLiteral("Text File (*.txt)"), QStringLiteral("CSV File (*.csv)")};
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* errorMessage) {
+  QSaveFile file(path);
+  const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  if (!written) {
+    if (errorMessage) *errorMessage = QStringLiteral("Unable to save \"%1\": %2").arg(path, file.errorString());
+    file.cancelWriting();
+  }
+  return written;
+}
+
+bool saveLog(const QString& title, const QString& suggestedName, const std::function<QByteArray()>& content) {
+  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  const QString path = Services::instance().saveFileName(title, desktop, suggestedName, fileTypes());
+  if (path.isEmpty()) return false;
+  QString error;
+  if (writeFile(path, content(), &error)) return true;
+  Services::instance().messageBox(error);
+  return false;
+}
+
+}  // namespace logExport
