@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
@@ -102,6 +103,8 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void setCMDVersionText(const QString& text) override;
   // Device (MainWindowDevice.cpp).
   void updateDeviceFirmware(bool quiet) override;
+  // The application update check; quiet hides only the "already the latest" message. Always true.
+  bool checkSoftwareUpdate(bool quiet);
   // I2C (ui/i2c/MainWindowI2C.cpp).
   void updateI2CPanel(const QString& key, qint64 value) override;
   void setI2CReadEnabled(bool enabled) override;
@@ -263,6 +266,9 @@ class MainWindow : public QMainWindow, public adapterWindow {
   QRadioButton* rdoUartLineEndingN = nullptr;
   QRadioButton* rdoUartLineEndingR = nullptr;
   QRadioButton* rdoUartLineEndingRN = nullptr;
+
+  // The open scan results window, if any.
+  QPointer<QWidget> i2CScanResultsWindow;
 
   // ---- non-visual ----
   SerialPort* COMPort = nullptr;

@@ -20,3 +20,4 @@ void MainWindow::btnBtldr_Action() {}
 void MainWindow::tarvoCDN_FileReceived(const QUrl&, int, const QString&) {}
 
 void MainWindow::updateDeviceFirmware(bool) {}
+bool MainWindow::checkSoftwareUpdate(bool) { return true; }
