@@ -34,6 +34,7 @@ void MainWindow::btnI2CClearLog_Action() {}
 void MainWindow::btnI2CSaveLog_Action() {}
 
 void MainWindow::updateI2CPanel(const QString&, qint64) {}
+void MainWindow::endI2CScanOnDisconnect() {}
 void MainWindow::setI2CReadEnabled(bool enabled) { gpbI2CRead->setEnabled(enabled); }
 void MainWindow::setI2CReadRegisterEnabled(bool enabled) { gpbI2CReadRegister->setEnabled(enabled); }
 void MainWindow::setI2CWriteEnabled(bool enabled) { gpbI2CWrite->setEnabled(enabled); }

@@ -129,6 +129,12 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void setSPILogScrollTop(int line) override;
   // UART (ui/panels/MainWindowUART.cpp).
   void updateUARTPanel(const QString& key, qint64 value, const QString& text) override;
+
+  // What every disconnect (asked for, or an unplug) does to the panels, called by the window's
+  // disconnect: the bridge indicator and the UART settings back to their stopped state, and the
+  // I2C scan progress window closed.
+  void resetUARTBridgeOnDisconnect();
+  void endI2CScanOnDisconnect();
   // IO (ui/panels/MainWindowIO.cpp).
   void updateIOpinMode(qint64 pin, const QString& mode) override;
   void updateIOPinValue(qint64 pin, const QString& value) override;

@@ -23,3 +23,4 @@ bool MainWindow::txtUartTraffic_KeyDown(const QString&) { return false; }
 void MainWindow::btnUARTSend_Action() {}
 
 void MainWindow::updateUARTPanel(const QString&, qint64, const QString&) {}
+void MainWindow::resetUARTBridgeOnDisconnect() {}
