@@ -229,6 +229,9 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
   // The chip-select commands of setSPIChipSelectPin; chooses row 0 when no row is chosen.
   commandList chipSelectCommands(adapterWindow& main, int& pin);
 
+  // The unfinished last line of the whole-bus scan in flight, judged with the next batch.
+  QString scanHeldLine_;
+
   QString cmdVersion = QStringLiteral("0");
   QString fwVersion = QStringLiteral("unknown");
   QString guid;

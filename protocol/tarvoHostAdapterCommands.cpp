@@ -62,6 +62,7 @@ bool tarvoHostAdapter::requestBytesI2C(const QString& address, qint64 count) {
 bool tarvoHostAdapter::scanI2C(const QString& address) {
   if (address.isEmpty()) {
     scanDeviceList = QStringList();  // a new list, even when the queue then refuses the command
+    scanHeldLine_.clear();
     return sendSerial(QStringLiteral("I2C0 SCAN"), i2cScanBus);
   }
   return sendSerial(QStringLiteral("I2C0 SCAN ") + address, i2cScanAddress);
