@@ -39,7 +39,7 @@ UpdateClient::Result UpdateClient::get(const QUrl& url, int timeoutMs, qint64 ma
   limit.setSingleShot(true);
 
   const auto take = [&] {
-    if (result.tooLarge || !sinkError.isEmpty()) return;
+    if (result.tooLarge || !sinkError.isEmpty() || !reply->isOpen()) return;
     const QByteArray chunk = reply->readAll();
     if (chunk.isEmpty()) return;
     if (result.size + chunk.size() > maxBytes) {

@@ -188,10 +188,12 @@ void MainWindow::updateDeviceFirmware(bool quiet) {
   }
   const UpdateClient::Result got = client.get(manifest->url, client.downloadTimeoutMs, kFirmwareCap, &download);
   QString refused;
-  if (!got.errorText.isEmpty()) {
+  if (got.failedInTransport()) {
     refused = got.errorText;
   } else if (got.status != 200) {
     refused = QStringLiteral("the server answered with status %1").arg(got.status);
+  } else if (!got.errorText.isEmpty()) {
+    refused = got.errorText;  // cut short, or not stored
   } else if (got.size == 0) {
     refused = QStringLiteral("the file is empty");
   } else if (got.sha256 != manifest->sha256) {
