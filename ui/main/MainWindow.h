@@ -15,6 +15,8 @@
 #include "protocol/adapterWindow.h"
 
 class QAbstractButton;
+class UpdateClient;
+class VolumeProvider;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -32,8 +34,6 @@ class QTreeWidget;
 class DeviceListThread;
 class FormPlacer;
 class SerialPort;
-class UpdateClient;
-class VolumeProvider;
 class enhanceTextField;
 
 // The main window: a fixed form of absolutely placed controls (content area 640 x 700 below the
@@ -391,7 +391,6 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void sendLEDColour();
   // "+RESET" or "+BTLDR": sent at once, or after the running UART bridge has been left.
   void requestRestart(const QString& request);
-  bool uartBridgeRunning() const;
   void restartRescan();
   std::shared_ptr<UpdateClient> updateClient_;
   std::shared_ptr<const VolumeProvider> volumes_;

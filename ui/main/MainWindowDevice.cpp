@@ -72,6 +72,11 @@ std::optional<QByteArray> manifestBody(UpdateClient& client, const QString& path
   return got.body;
 }
 
+// The bridge button's caption tells whether the UART bridge runs.
+bool uartBridgeRunning(const MainWindow& window) {
+  return window.btnUARTStartStop->text().compare(kBridgeRunning, Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 // ---- LED ----
@@ -88,14 +93,10 @@ void MainWindow::sldrBlue_ValueChanged() { sendLEDColour(); }
 
 // ---- reset and bootloader ----
 
-bool MainWindow::uartBridgeRunning() const {
-  return btnUARTStartStop->text().compare(kBridgeRunning, Qt::CaseInsensitive) == 0;
-}
-
 void MainWindow::requestRestart(const QString& request) {
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
   if (!adapter) return;
-  if (uartBridgeRunning()) {
+  if (uartBridgeRunning(*this)) {
     // The request follows once the adapter confirms that the bridge has stopped.
     gpbUartBridge->setEnabled(false);
     adapter->ActivateModeAfterUARTBridgeStop = request;
@@ -130,7 +131,7 @@ const VolumeProvider& MainWindow::volumeProvider() {
 }
 
 void MainWindow::btnCheckForFWUpdate_Action() {
-  if (uartBridgeRunning()) {
+  if (uartBridgeRunning(*this)) {
     const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
     if (!adapter) return;
     // Unlike reset and bootloader, the UART settings stay as they are.

@@ -73,18 +73,24 @@ TEST(ApplicationManifest, KeepsTheMembersAsWrittenForTheOffer) {
   EXPECT_EQ(number->url, QUrl(QStringLiteral("https://dl.example/app")));
 }
 
+// A manifest refused whole, and the member its reason names.
 struct Refusal {
   const char* body;
   const char* problemHolds;
 };
 
 class ApplicationManifestRefused : public ::testing::TestWithParam<Refusal> {};
+class FirmwareManifestRefused : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(ApplicationManifestRefused, NamesTheFault) {
+template <class Manifest>
+void expectRefused(const Refusal& refusal) {
   QString problem;
-  EXPECT_FALSE(ApplicationManifest::parse(GetParam().body, problem)) << GetParam().body;
-  EXPECT_TRUE(problem.contains(QString::fromLatin1(GetParam().problemHolds))) << problem.toStdString();
+  EXPECT_FALSE(Manifest::parse(refusal.body, problem)) << refusal.body;
+  EXPECT_TRUE(problem.contains(QString::fromLatin1(refusal.problemHolds))) << problem.toStdString();
 }
+
+TEST_P(ApplicationManifestRefused, NamesTheFault) { expectRefused<ApplicationManifest>(GetParam()); }
+TEST_P(FirmwareManifestRefused, NamesTheFault) { expectRefused<FirmwareManifest>(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ApplicationManifestRefused,
@@ -118,14 +124,6 @@ TEST(FirmwareManifest, ReadsAValidManifest) {
   ASSERT_TRUE(number) << problem.toStdString();
   EXPECT_EQ(number->version, QStringLiteral("1.5"));
   EXPECT_EQ(number->sha256.toHex(), QByteArray(kDigest));
-}
-
-class FirmwareManifestRefused : public ::testing::TestWithParam<Refusal> {};
-
-TEST_P(FirmwareManifestRefused, NamesTheFault) {
-  QString problem;
-  EXPECT_FALSE(FirmwareManifest::parse(GetParam().body, problem)) << GetParam().body;
-  EXPECT_TRUE(problem.contains(QString::fromLatin1(GetParam().problemHolds))) << problem.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
