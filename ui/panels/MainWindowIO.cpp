@@ -110,6 +110,13 @@ bool showsRow(const QComboBox& combo, int row) {
   return combo.currentIndex() == row && combo.currentText() == combo.itemText(row);
 }
 
+// An analog level and a PWM duty both go to the adapter as the pin's value.
+void sendSliderAsValue(tarvoHostAdapter& adapter, int pin, const QSlider& slider, QLineEdit& field) {
+  const QString value = QString::number(slider.value());
+  field.setText(value);
+  adapter.setIOpinValue(pin, value);
+}
+
 }  // namespace
 
 void MainWindow::btnSetHighIO_Action(int index) {
@@ -133,19 +140,11 @@ void MainWindow::btnUpdateValueIO_Action(int index) {
 }
 
 void MainWindow::sldOutValueIO_ValueChanged(int index) {
-  const auto adapter = tarvo();
-  if (!adapter) return;
-  const QString value = QString::number(sldOutValueIO[index]->value());
-  txtValueIO[index]->setText(value);
-  adapter->setIOpinValue(index, value);
+  if (const auto adapter = tarvo()) sendSliderAsValue(*adapter, index, *sldOutValueIO[index], *txtValueIO[index]);
 }
 
 void MainWindow::sldPWMDutyIO_ValueChanged(int index) {
-  const auto adapter = tarvo();
-  if (!adapter) return;
-  const QString value = QString::number(sldPWMDutyIO[index]->value());
-  txtPWMDutyIO[index]->setText(value);
-  adapter->setIOpinValue(index, value);
+  if (const auto adapter = tarvo()) sendSliderAsValue(*adapter, index, *sldPWMDutyIO[index], *txtPWMDutyIO[index]);
 }
 
 void MainWindow::sldPWMFreqIO_ValueChanged(int index) {
