@@ -64,6 +64,9 @@ struct DeviceState {
 
   // "+RESET" / "+BTLDR": answered "-OK" when set, then the adapter disappears.
   bool answerReset = true;
+  // "+BTLDR" with a folder set here also puts "INFO.TXT" into it: the bootloader's volume, as
+  // a test's volume list shows it, appears while the adapter drops off the line.
+  QByteArray bootloaderFolder;
 
   // While set, received bytes go to the bridge hook (Simulator::setBridgeHook) instead of being
   // framed as commands; only a line equal to bridgeEscape is still dispatched through the table.

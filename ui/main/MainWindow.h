@@ -16,6 +16,8 @@
 #include "ui/panels/logTextView.h"
 
 class QAbstractButton;
+class UpdateClient;
+class VolumeProvider;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -106,6 +108,11 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void updateDeviceFirmware(bool quiet) override;
   // The application update check; quiet hides only the "already the latest" message. Always true.
   bool checkSoftwareUpdate(bool quiet);
+  // The download server and the mounted volumes the updates use: by default the build's server,
+  // trusted through the system's certificate authorities, and the system's volumes. Tests put in
+  // a client trusting their own authority, and their own volumes.
+  void setUpdateClient(std::shared_ptr<UpdateClient> client);
+  void setVolumeProvider(std::shared_ptr<const VolumeProvider> volumes);
   // I2C (ui/i2c/MainWindowI2C.cpp).
   void updateI2CPanel(const QString& key, qint64 value) override;
   void setI2CReadEnabled(bool enabled) override;
@@ -379,6 +386,17 @@ class MainWindow : public QMainWindow, public adapterWindow {
   std::shared_ptr<tarvoHostAdapter> tarvo_;
 
   // ---- device state (MainWindowDevice.cpp) ----
+  UpdateClient& updateClient();
+  const VolumeProvider& volumeProvider();
+  // The LED colour of the three sliders to the adapter in use.
+  void sendLEDColour();
+  // "+RESET" or "+BTLDR": sent at once, or after the running UART bridge has been left.
+  void requestRestart(const QString& request);
+  void restartRescan();
+  std::shared_ptr<UpdateClient> updateClient_;
+  std::shared_ptr<const VolumeProvider> volumes_;
+  // An update check or installation is under way (its requests run nested event loops).
+  bool updateRunning_ = false;
 
   // ---- I2C state (ui/i2c/MainWindowI2C.cpp) ----
 
@@ -403,6 +421,8 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void enableUARTSettings(bool enabled);
 
   // ---- IO state (ui/panels/MainWindowIO.cpp) ----
+  // Shows the controls of the pin's group box named by the bits and hides the others.
+  void showIORowControls(int pin, unsigned shown);
 
   QWidget* content_ = nullptr;
   FormPlacer* placer_ = nullptr;
