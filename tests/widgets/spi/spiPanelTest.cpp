@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "support/FileSizeLimit.h"
+#include "support/fileBytes.h"
 #include "support/RecordingServices.h"
 #include "ui/main/MainWindow.h"
 
@@ -21,12 +22,6 @@ namespace {
 
 QString record(const QString& time, const QString& cs, const QString& tx, const QString& rx) {
   return "Time: " + time + "\nCS: " + cs + "\nTX (MOSI): " + tx + "\nRX (MISO): " + rx + "\n\n";
-}
-
-QByteArray fileBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-  return file.readAll();
 }
 
 class spiPanelTest : public ::testing::Test {

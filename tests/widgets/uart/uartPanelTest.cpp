@@ -13,17 +13,12 @@
 #include <memory>
 
 #include "support/FileSizeLimit.h"
+#include "support/fileBytes.h"
 #include "support/RecordingServices.h"
 #include "ui/common/enhanceTextField.h"
 #include "ui/main/MainWindow.h"
 
 namespace {
-
-QByteArray fileBytes(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return "<missing>";
-  return file.readAll();
-}
 
 class uartPanelTest : public ::testing::Test {
  protected:
