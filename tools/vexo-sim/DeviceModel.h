@@ -99,7 +99,9 @@ struct DeviceState {
   // Transfer buffer (model_buffer.cpp): the words written with BUF0 WRITE, by offset.
   QList<QByteArray> buffer;
 
-  // SPI (model_spi.cpp). The bus is looped back: what goes out comes in.
+  // SPI (model_spi.cpp). The bus is looped back (what goes out comes in) except while spiMiso
+  // holds bytes: each byte shifted in is then taken from its front.
+  QList<int> spiMiso;
   QByteArray spiOrder = "MSBFIRST";
   QByteArray spiClockHz = "1000000";
   QByteArray spiTxBits = "8";
@@ -192,6 +194,11 @@ void addSPICommands(CommandTable& table);     // SPI0
 void addUARTCommands(CommandTable& table);    // UART0 settings
 void addScanCommands(CommandTable& table);    // I2C0 SCAN: single address and whole bus
 void addBridgeCommands(CommandTable& table);  // UART0 BEGIN and the +++UART0 escape
+// The byte a buffer or data word stands for: hexadecimal digits, "0x" in front or not; whatever
+// follows the digits (a comma) is ignored. Nothing for a word without digits or above FF.
+std::optional<int> byteOfWord(const QByteArray& word);
+// A byte as two upper-case hexadecimal digits.
+QByteArray byteHex(int value);
 // A bridge hook (Simulator::setBridgeHook) that sends the payload back as UART traffic.
 Reply loopbackBridge(const QByteArray& payload, DeviceState& state);
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "protocol/adapterWindow.h"
+#include "ui/panels/logTextView.h"
 
 class QAbstractButton;
 class UpdateClient;
@@ -400,8 +401,24 @@ class MainWindow : public QMainWindow, public adapterWindow {
   // ---- I2C state (ui/i2c/MainWindowI2C.cpp) ----
 
   // ---- SPI state (ui/panels/MainWindowSPI.cpp) ----
+  // The SPI log as appended; bound to txtSPITransactionLog on first use.
+  logTextView& spiLog();
+  logTextView spiLog_;
+  // Queues the commands of one action all at once, or none when the queue cannot take them all.
+  bool roomForCommands(qsizetype count, const QString& tooMany);
+  // Set while a clock report selects the clock list's row. Such a selection sends its clock back,
+  // once per row until the user next picks a clock, so a report can never start a loop of sets
+  // and queries.
+  bool spiClockRowFromReport_ = false;
+  quint32 spiClockRowsSentBack_ = 0;
 
   // ---- UART state (ui/panels/MainWindowUART.cpp) ----
+  // The traffic view as appended; bound to txtUartTraffic on first use.
+  logTextView& uartTraffic();
+  logTextView uartTraffic_;
+  // Leaving a running bridge from the window: the bridge group off, "+++UART0" queued.
+  void leaveUARTBridge(const QString& pendingAction);
+  void enableUARTSettings(bool enabled);
 
   // ---- IO state (ui/panels/MainWindowIO.cpp) ----
   // Shows the controls of the pin's group box named by the bits and hides the others.
