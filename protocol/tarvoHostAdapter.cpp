@@ -49,6 +49,8 @@ bool tarvoHostAdapter::connect(SerialPort* serial) {
   return serial->open();
 }
 
+QString tarvoHostAdapter::openFailedMessage() { return kOpenFailed; }
+
 void tarvoHostAdapter::sendSerial(const QString& cmd, tarvoSerialCommManagerState state) {
   SerialPort* serial = usb.load();
   if (serial == nullptr) return;

@@ -136,6 +136,8 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
   // Binds serial to this adapter's port and opens it. False, with nothing opened, when the port
   // is no longer listed or does not open.
   bool connect(SerialPort* serial);
+  // The message shown when the adapter's port will not open.
+  static QString openFailedMessage();
   // Queues cmd (without line ending) for the worker; the port is opened first.
   void sendSerial(const QString& cmd, tarvoSerialCommManagerState state);
   // Ends the connection; a non-empty reason ("+RESET", "+BTLDR") is sent as the last command.
