@@ -104,6 +104,8 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void enableHelpTags(bool enabled);
   // Probes the port at `index` of the list taken when the scan started; 0 starts a fresh scan.
   void updateDeviceList(qint64 index);
+  // True while a scan is probing ports.
+  bool isScanning() const { return scanning_; }
   // Stops the timers and joins the worker. Idempotent; run by every way out.
   void shutdown();
   // Discovery and connect list these ports instead of the system's. Set before Open.
