@@ -439,6 +439,8 @@ class MainWindow : public QMainWindow, public adapterWindow {
   // ---- UART state (ui/panels/MainWindowUART.cpp) ----
 
   // ---- IO state (ui/panels/MainWindowIO.cpp) ----
+  // Shows the controls of the pin's group box named by the bits and hides the others.
+  void showIORowControls(int pin, unsigned shown);
 
   QWidget* content_ = nullptr;
   FormPlacer* placer_ = nullptr;
