@@ -853,6 +853,7 @@ void MainWindow::createNonVisual(int which) {
       updateDeviceListThread->setObjectName(QStringLiteral("updateDeviceListThread"));
       updateDeviceListThread->setSingleShot(true);
       updateDeviceListThread->setInterval(2500);
+      updateDeviceListThread->setTimerType(Qt::PreciseTimer);
       connect(updateDeviceListThread, &QTimer::timeout, this, [this] {
         reach("updateDeviceListThread_UserInterfaceUpdate", kNoIndex);
         updateDeviceListThread_UserInterfaceUpdate({});

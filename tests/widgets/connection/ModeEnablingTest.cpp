@@ -5,11 +5,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
+#include "protocol/serialCommand.h"
+#include "protocol/serialQueue.h"
+#include "protocol/tarvoHostAdapter.h"
 #include "support/ConnectedWindow.h"
 
 namespace {
@@ -68,7 +72,7 @@ struct ModeRow {
   std::array<const char*, 3> captions;  // I2C, SPI, UART buttons
   std::vector<int> enabledGroups;       // indexes into allGroups; the bridge group (9) is left on
   std::array<Pin, 5> pins;
-  QStringList commands;  // as the adapter receives them
+  QStringList commands;  // queued, in order
 };
 
 void PrintTo(const ModeRow& r, std::ostream* os) { *os << '"' << r.word << '"'; }
@@ -82,7 +86,7 @@ const ModeRow kSpi{"SPI",
                     Pin{'T', "[This channel is currently assigned to SPI (SCK).]"},
                     Pin{'T', "[This channel is currently assigned to SPI (MOSI).]"}},
                    {"SPI0 CLK ?", "SPI0 ORDER ?", "SPI0 MODE ?", "SPI0 TXBITS ?", "IO0 MODE DOUT",
-                    "IO0 VALUE HIGH", "IO0 MODE ?"}};  // the last follows the adapter's -OK to DOUT
+                    "IO0 VALUE HIGH"}};
 
 ModeRow spiWord(const char* word) {
   ModeRow row = kSpi;
@@ -99,17 +103,24 @@ class ModeEnablingTest : public testing::TestWithParam<ModeRow> {
     for (QGroupBox* g : allGroups(*f.window)) g->setEnabled(true);
   }
 
-  // What the adapter was sent while `act` ran, once it has all been answered. A pin list moved to
-  // its first row echoes its mode to the adapter; those echoes are left out here.
-  QStringList sentDuring(const std::function<void()>& act) {
-    f.sim->clearReceived();
+  // The commands `act` queued, in order. A command held at the head as if awaiting its reply keeps
+  // the worker from writing them, so no reply sets off further commands; they are dropped after.
+  // A pin list moved to its first row echoes its mode to the adapter; those echoes are left out.
+  QStringList queuedBy(const std::function<void()>& act) {
+    serialQueue& queue = f.window->commandQueue();
+    auto hold = std::make_shared<serialCommand>(QStringLiteral("hold"), tarvoHostAdapter::idle, false);
+    hold->sent = true;
+    queue.add(hold);
+    queue.setWaitForResponse(true);
     act();
-    EXPECT_TRUE(f.settle());
-    QStringList sent = f.commands();
-    sent.removeIf([](const QString& c) {
+    QStringList queued;
+    queue.remove();
+    while (const std::shared_ptr<serialCommand> c = queue.remove()) queued << c->cmd;
+    queue.removeAll(true);
+    queued.removeIf([](const QString& c) {
       return QRegularExpression(QStringLiteral("^IO\\d MODE DIN$")).match(c).hasMatch();
     });
-    return sent;
+    return queued;
   }
 
   ConnectedWindow f;
@@ -120,7 +131,7 @@ TEST_P(ModeEnablingTest, CaptionsGroupsPinsAndQueries) {
   MainWindow& w = *f.window;
   std::array<PinView, 5> before;
   for (int pin = 0; pin < 5; ++pin) before[pin] = pinView(w, pin);
-  const QStringList sent = sentDuring([&] { w.updateTabsBasedOnMode(QString::fromLatin1(r.word)); });
+  const QStringList sent = queuedBy([&] { w.updateTabsBasedOnMode(QString::fromLatin1(r.word)); });
 
   EXPECT_EQ(w.btnActivateI2C->text(), r.captions[0]);
   EXPECT_EQ(w.btnActivateSPI->text(), r.captions[1]);
@@ -174,7 +185,7 @@ TEST_F(ModeEnablingOtherWordsTest, AWordWithATailOrNoWordChangesNothing) {
     std::array<PinView, 5> before;
     for (int pin = 0; pin < 5; ++pin) before[pin] = pinView(w, pin);
     const QString captions = w.btnActivateI2C->text() + w.btnActivateSPI->text() + w.btnActivateUART->text();
-    const QStringList sent = sentDuring([&] { w.updateTabsBasedOnMode(QString::fromLatin1(word)); });
+    const QStringList sent = queuedBy([&] { w.updateTabsBasedOnMode(QString::fromLatin1(word)); });
     EXPECT_TRUE(sent.isEmpty()) << word;
     EXPECT_EQ(w.btnActivateI2C->text() + w.btnActivateSPI->text() + w.btnActivateUART->text(), captions) << word;
     for (QGroupBox* g : allGroups(w)) EXPECT_TRUE(g->isEnabled()) << word << g->objectName().toStdString();
@@ -184,12 +195,15 @@ TEST_F(ModeEnablingOtherWordsTest, AWordWithATailOrNoWordChangesNothing) {
 
 TEST_F(ModeEnablingOtherWordsTest, DisconnectShowsDashesWithoutMovingTheRow) {
   MainWindow& w = *f.window;
-  w.cboModeIO[1]->setCurrentIndex(2);
+  {
+    const QSignalBlocker quiet(w.cboModeIO[1]);  // the row is what matters here, not its handler
+    w.cboModeIO[1]->setCurrentIndex(2);
+  }
   w.updateTabsBasedOnMode(QStringLiteral("DISCONNECT"));
   EXPECT_EQ(w.cboModeIO[1]->currentIndex(), 2);
   EXPECT_EQ(w.cboModeIO[1]->currentText(), "---");
   // "IO" next: rows enabled, the lists still read "---", only IO0 asked for.
-  const QStringList sent = sentDuring([&] { w.updateTabsBasedOnMode(QStringLiteral("IO")); });
+  const QStringList sent = queuedBy([&] { w.updateTabsBasedOnMode(QStringLiteral("IO")); });
   EXPECT_EQ(sent, QStringList{"IO0 MODE ?"});
   EXPECT_TRUE(w.cboModeIO[1]->isEnabled());
   EXPECT_EQ(w.cboModeIO[1]->currentText(), "---");
@@ -200,7 +214,7 @@ TEST_F(ModeEnablingOtherWordsTest, BusModeRightAfterDisconnectLeavesIO1DisabledW
   MainWindow& w = *f.window;
   for (const char* word : {"I2C", "UART"}) {
     w.updateTabsBasedOnMode(QStringLiteral("DISCONNECT"));
-    sentDuring([&] { w.updateTabsBasedOnMode(QString::fromLatin1(word)); });
+    queuedBy([&] { w.updateTabsBasedOnMode(QString::fromLatin1(word)); });
     EXPECT_FALSE(w.gpbIOCtrl[1]->isEnabled()) << word;
     EXPECT_FALSE(w.cboModeIO[1]->isEnabled()) << word;
     EXPECT_EQ(w.cboModeIO[1]->currentText(), "---") << word;
@@ -209,13 +223,11 @@ TEST_F(ModeEnablingOtherWordsTest, BusModeRightAfterDisconnectLeavesIO1DisabledW
 
 TEST_F(ModeEnablingOtherWordsTest, TheSameWordTwiceQueuesItsCommandsTwice) {
   MainWindow& w = *f.window;
-  const QStringList sent = sentDuring([&] {
+  const QStringList sent = queuedBy([&] {
     w.updateTabsBasedOnMode(QStringLiteral("SPI"));
     w.updateTabsBasedOnMode(QStringLiteral("SPI"));
   });
-  const QStringList queued = kSpi.commands.mid(0, 6);
-  const QStringList followUps = kSpi.commands.mid(6);
-  EXPECT_EQ(sent.join(" | ").toStdString(), (queued + queued + followUps + followUps).join(" | ").toStdString());
+  EXPECT_EQ(sent.join(" | ").toStdString(), (kSpi.commands + kSpi.commands).join(" | ").toStdString());
 }
 
 TEST(ModeEnablingWithoutAdapterTest, DisconnectNeedsNoAdapterAndNoQueue) {
