@@ -14,7 +14,10 @@ QStringList fileTypes() {
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* errorMessage) {
   QSaveFile file(path);
-  const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  // Unbuffered, so a write that stops short (a full disk, a size limit) is seen here: commit()
+  // does not report a failure of its own final flush.
+  const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() &&
+                       file.commit();
   if (!written) {
     if (errorMessage) *errorMessage = QStringLiteral("Unable to save \"%1\": %2").arg(path, file.errorString());
     file.cancelWriting();
