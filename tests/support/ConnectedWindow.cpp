@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/App.h"
+#include "platform/UpdateClient.h"
 #include "protocol/serialQueue.h"
 #include "support/EventWait.h"
 
@@ -17,6 +18,7 @@ ConnectedWindow::ConnectedWindow(Start start)
   MainWindow::setSplashShownForTests(false);
   window = std::make_unique<MainWindow>();
   window->setPortLister(ports);
+  window->setUpdateClient(std::make_shared<UpdateClient>(*window->tarvoCDN, downloads.baseUrl()));
   started = start == Start::Built || (open() && (start == Start::Opened || connect()));
 }
 

@@ -2,8 +2,10 @@
 
 // The real main window, opened and connected to the simulated adapter over a pseudo-terminal:
 // the real form, worker, reply assembly and adapter object, nothing stubbed but the desktop
-// (RecordingServices: message boxes and dialogs are recorded, not shown) and the port list (the
-// simulators' ports only, so nothing of the machine is probed).
+// (RecordingServices: message boxes and dialogs are recorded, not shown), the port list (the
+// simulators' ports only, so nothing of the machine is probed) and the download server (a local
+// one whose manifests are never newer, so the update checks after a scan and a connect are silent;
+// window->setUpdateClient() puts another in place).
 //
 //   ConnectedWindow f;                              // opened, scanned, connected, versions read
 //   f.window->btnActivateI2C->click();              // any control, any handler
@@ -26,6 +28,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/CurrentManifests.h"
 #include "support/RecordingServices.h"
 #include "tools/vexo-sim/Simulator.h"
 #include "ui/main/MainWindow.h"
@@ -40,6 +43,7 @@ class ConnectedWindow {
   ConnectedWindow& operator=(const ConnectedWindow&) = delete;
 
   RecordingServices services;
+  CurrentManifests downloads;
   std::unique_ptr<sim::Simulator> sim;               // the adapter, listed as portName
   std::shared_ptr<sim::FixedPortLister> ports;       // what the window sees as the system's ports
   std::unique_ptr<MainWindow> window;

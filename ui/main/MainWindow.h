@@ -418,7 +418,7 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void discoveryBranch(const QString& batch);
   void connectToSelected();
   void requestDisconnect();
-  bool uartBridgeRunning() const;
+  bool bridgeRunning() const;
   void leaveUartBridge(const QString& action, bool enableSettings);
   void disconnectPin(int pin);
   void freePin(int pin);

@@ -232,14 +232,14 @@ void MainWindow::quitApplication() { App::quit(0); }
 
 void MainWindow::btnExit_Action() {
   // Without an adapter there is no bridge to leave, whatever the caption says.
-  if (!uartBridgeRunning() || !tarvo_) {
+  if (!bridgeRunning() || !tarvo_) {
     quitApplication();
     return;
   }
   leaveUartBridge(QStringLiteral("EXIT"), false);
 }
 
-bool MainWindow::uartBridgeRunning() const {
+bool MainWindow::bridgeRunning() const {
   return btnUARTStartStop->text().compare(kBridgeRunning, Qt::CaseInsensitive) == 0;
 }
 
@@ -405,7 +405,7 @@ void MainWindow::connectToSelected() {
 
 void MainWindow::requestDisconnect() {
   if (!tarvo_) return;
-  if (uartBridgeRunning()) {
+  if (bridgeRunning()) {
     leaveUartBridge(QStringLiteral("DISCONNECT"), true);
     return;
   }
