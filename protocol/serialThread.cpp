@@ -114,7 +114,7 @@ serialThread::passEnd serialThread::lookAndWrite() {
     writing_ = entries.front();
     writing_->writing = true;
     awaited_ = writing_->cmdEnum != tarvoHostAdapter::uartBridgeData;
-    out_ = awaited_ ? (writing_->cmd + QLatin1Char('\n')).toUtf8() : writing_->cmd.toUtf8();
+    out_ = awaited_ ? (writing_->cmd + QLatin1Char(lineEnding)).toUtf8() : writing_->cmd.toUtf8();
     written_ = 0;
     writeStarted_ = lastProgress_ = now;
   } else if (now - (awaited_ ? writeStarted_ : lastProgress_) > std::chrono::milliseconds(writeBoundMs)) {

@@ -42,6 +42,8 @@ class serialThread {
   static constexpr int writeTimeoutMs = 500;
   static constexpr int writeBoundMs = 2000;
   static constexpr int writableWaitMs = 50;
+  // Ends every command line the worker writes; the port probe uses it too.
+  static constexpr char lineEnding = '\n';
 
   // isExit is the program's exit flag; it must outlive this object.
   serialThread(std::shared_ptr<serialQueue> queue, std::shared_ptr<const adapterInUse> tarvo,
