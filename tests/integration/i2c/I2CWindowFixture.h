@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -65,6 +66,7 @@ class I2CWindowFixture {
     worker->start();
     port.setLineStateNotification(true);
     QObject::connect(&port, &SerialPort::lineStateChanged, window.get(), [this] {
+      window->queue->removeAll(true);
       window->endI2CScanOnDisconnect();
       window->adapter.reset();
     });
@@ -108,13 +110,19 @@ class I2CWindowFixture {
   // Called for each newly shown scan window, inside its modal loop.
   std::function<void(I2CScanResultsWindow&)> onWindow;
 
-  // Watches for modal scan windows while the test runs events.
+  // Watches for modal scan windows while the test runs events. A window left up for longer than
+  // a test can take is closed, so that a failing test cannot hang in its modal loop.
   void watchWindows() {
     watcher_.setInterval(5);
     QObject::connect(&watcher_, &QTimer::timeout, window.get(), [this] {
       auto* shown = qobject_cast<I2CScanResultsWindow*>(QApplication::activeModalWidget());
+      if (shown && shown == lastSeen_ && std::chrono::steady_clock::now() - seenAt_ > std::chrono::seconds(15)) {
+        ADD_FAILURE() << "a scan window stayed up";
+        shown->closeWindow();
+      }
       if (!shown || shown == lastSeen_) return;
       lastSeen_ = shown;
+      seenAt_ = std::chrono::steady_clock::now();
       QStringList rows;
       for (int i = 0; i < shown->lstDevices->count(); ++i) rows << shown->lstDevices->item(i)->text();
       shownWindows << Shown{rows, shown->btnClose->isEnabled()};
@@ -135,14 +143,18 @@ class I2CWindowFixture {
     batch.replace(QRegularExpression(QStringLiteral("\r\n|\r|\n")), QStringLiteral("\r\n"));
     const qsizetype first = batch.indexOf(QStringLiteral("\r\n"));
     if (first >= 0) batch.remove(first, 2);
-    // The adapter may be gone (unplugged) by the time the text is handled.
-    if (batch.isEmpty() || !window->adapter) return;
-    const std::shared_ptr<tarvoHostAdapter> inUseNow = window->adapter;
-    inUseNow->receiveSerial(batch, *window);  // may run a modal loop, in which this runs again
+    if (batch.isEmpty()) return;
+    // Handed on as an event of its own: the handling may run a modal loop, and a timer does not
+    // fire again while its own timeout is still being handled.
+    QMetaObject::invokeMethod(window.get(), [this, batch] {
+      // The adapter may be gone (unplugged) by the time the text is handled.
+      if (const std::shared_ptr<tarvoHostAdapter> inUseNow = window->adapter) inUseNow->receiveSerial(batch, *window);
+    }, Qt::QueuedConnection);
   }
 
   QByteArray held_;
   std::chrono::steady_clock::time_point lastArrival_;
   QTimer watcher_;
   QPointer<I2CScanResultsWindow> lastSeen_;
+  std::chrono::steady_clock::time_point seenAt_;
 };
