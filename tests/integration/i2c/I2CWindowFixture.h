@@ -21,6 +21,7 @@
 #include "support/EventWait.h"
 #include "support/RecordingServices.h"
 #include "tools/vexo-sim/Simulator.h"
+#include "ui/common/enhanceTextField.h"
 #include "ui/i2c/I2CScanResultsWindow.h"
 #include "ui/main/MainWindow.h"
 
