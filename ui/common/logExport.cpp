@@ -1,5 +1,6 @@
 #include "ui/common/logExport.h"
 
+#include <QDir>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -14,7 +15,10 @@ QStringList fileTypes() {
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* errorMessage) {
   QSaveFile file(path);
-  const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  // Unbuffered, so that a short write shows in write()'s count: a buffered device can report a
+  // flush that stopped part way as done, and commit() would then put a cut file in place.
+  const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() &&
+                       file.commit();
   if (!written) {
     if (errorMessage) *errorMessage = QStringLiteral("Unable to save \"%1\": %2").arg(path, file.errorString());
     file.cancelWriting();
@@ -23,8 +27,10 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* errorMessa
 }
 
 bool saveLog(const QString& title, const QString& suggestedName, const std::function<QByteArray()>& content) {
-  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  const QString path = Services::instance().saveFileName(title, desktop, suggestedName, fileTypes());
+  // Many Linux homes have no Desktop folder; the dialog then opens in the home folder.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  if (!QDir(folder).exists()) folder = QDir::homePath();
+  const QString path = Services::instance().saveFileName(title, folder, suggestedName, fileTypes());
   if (path.isEmpty()) return false;
   QString error;
   if (writeFile(path, content(), &error)) return true;
