@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "platform/Services.h"
@@ -466,7 +467,16 @@ void MainWindow::setI2CLogCell(int row, int column, const QString& text) {
 int MainWindow::i2cLogRowCount() const { return lstI2CTransactionLog->topLevelItemCount(); }
 
 void MainWindow::selectI2CLogRow(int row) {
-  if (QTreeWidgetItem* item = lstI2CTransactionLog->topLevelItem(row)) lstI2CTransactionLog->setCurrentItem(item);
+  // Selecting makes the view lay out all its rows again, so rows added in one go are selected
+  // once, when the event loop next runs: the row is selected before anything is drawn.
+  const bool scheduled = i2cLogRowToSelect_ >= 0;
+  i2cLogRowToSelect_ = row;
+  if (scheduled) return;
+  QTimer::singleShot(0, this, [this] {
+    QTreeWidgetItem* item = lstI2CTransactionLog->topLevelItem(i2cLogRowToSelect_);
+    i2cLogRowToSelect_ = -1;
+    if (item) lstI2CTransactionLog->setCurrentItem(item);
+  });
 }
 
 bool MainWindow::isAddress7bit() const { return rdoAddress7bit->isChecked(); }

@@ -391,6 +391,8 @@ class MainWindow : public QMainWindow, public adapterWindow {
   qint64 i2cClockKHz_ = 400;
   // The user closed the scan progress window: later batches of the same scan do not reopen it.
   bool i2cScanProgressDismissed_ = false;
+  // The log row to select when the event loop next runs; -1 when none is waiting.
+  int i2cLogRowToSelect_ = -1;
   void showI2CScanProgress(int centreX, int centreY);
   void showI2CScanResults(int centreX, int centreY);
   void addI2CLogRow(const QString& rw, const QString& length, const QString& data);
