@@ -64,6 +64,9 @@ struct DeviceState {
 
   // "+RESET" / "+BTLDR": answered "-OK" when set, then the adapter disappears.
   bool answerReset = true;
+  // "+BTLDR" with a folder set here also puts "INFO.TXT" into it: the bootloader's volume, as
+  // a test's volume list shows it, appears while the adapter drops off the line.
+  QByteArray bootloaderFolder;
 
   // While set, received bytes go to the bridge hook (Simulator::setBridgeHook) instead of being
   // framed as commands; only a line equal to bridgeEscape is still dispatched through the table.
@@ -96,7 +99,9 @@ struct DeviceState {
   // Transfer buffer (model_buffer.cpp): the words written with BUF0 WRITE, by offset.
   QList<QByteArray> buffer;
 
-  // SPI (model_spi.cpp). The bus is looped back: what goes out comes in.
+  // SPI (model_spi.cpp). The bus is looped back (what goes out comes in) except while spiMiso
+  // holds bytes: each byte shifted in is then taken from its front.
+  QList<int> spiMiso;
   QByteArray spiOrder = "MSBFIRST";
   QByteArray spiClockHz = "1000000";
   QByteArray spiTxBits = "8";
@@ -189,6 +194,11 @@ void addSPICommands(CommandTable& table);     // SPI0
 void addUARTCommands(CommandTable& table);    // UART0 settings
 void addScanCommands(CommandTable& table);    // I2C0 SCAN: single address and whole bus
 void addBridgeCommands(CommandTable& table);  // UART0 BEGIN and the +++UART0 escape
+// The byte a buffer or data word stands for: hexadecimal digits, "0x" in front or not; whatever
+// follows the digits (a comma) is ignored. Nothing for a word without digits or above FF.
+std::optional<int> byteOfWord(const QByteArray& word);
+// A byte as two upper-case hexadecimal digits.
+QByteArray byteHex(int value);
 // A bridge hook (Simulator::setBridgeHook) that sends the payload back as UART traffic.
 Reply loopbackBridge(const QByteArray& payload, DeviceState& state);
 

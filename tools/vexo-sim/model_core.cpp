@@ -1,6 +1,9 @@
 // Identity, operating mode, reset and bootloader.
 #include "tools/vexo-sim/DeviceModel.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace sim {
 
 namespace {
@@ -17,6 +20,15 @@ Handler version(QByteArray DeviceState::*field, const QByteArray& word) {
 Reply leave(const QByteArray&, DeviceState& state) {
   Reply reply = state.answerReset ? answer(state, "-OK") : Reply::silence();
   return reply.then("", 100).thenUnplug();
+}
+
+// Into the bootloader: its volume, holding the marker file, comes up as the adapter goes.
+Reply enterBootloader(const QByteArray& command, DeviceState& state) {
+  if (!state.bootloaderFolder.isEmpty()) {
+    QFile marker(QDir(QString::fromLocal8Bit(state.bootloaderFolder)).filePath(QStringLiteral("INFO.TXT")));
+    if (marker.open(QIODevice::WriteOnly)) marker.write("Vexo bootloader\r\n");
+  }
+  return leave(command, state);
 }
 
 }  // namespace
@@ -45,7 +57,7 @@ void addCoreCommands(CommandTable& table) {
   });
 
   table.addExact("+RESET", leave);
-  table.addExact("+BTLDR", leave);
+  table.addExact("+BTLDR", enterBootloader);
 }
 
 }  // namespace sim

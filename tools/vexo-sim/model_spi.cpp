@@ -1,14 +1,15 @@
-// SPI0: settings, the bus begin/end and transfers. MISO is looped back to MOSI.
+// SPI0: settings, the bus begin/end and transfers. MISO is looped back to MOSI unless the state
+// scripts what the target sends.
 #include "tools/vexo-sim/DeviceModel.h"
 
 namespace sim {
 
 namespace {
 
-QByteArray spaced(const QByteArray& hexRun) {
-  QList<QByteArray> bytes;
-  for (qsizetype i = 0; i + 1 < hexRun.size(); i += 2) bytes << hexRun.mid(i, 2).toUpper();
-  return bytes.join(' ');
+// The byte the target shifts out while `sent` goes in.
+int misoFor(int sent, DeviceState& state) {
+  if (state.spiMiso.isEmpty()) return sent;
+  return state.spiMiso.takeFirst();
 }
 
 }  // namespace
@@ -30,11 +31,16 @@ void addSPICommands(CommandTable& table) {
 
   table.addExact("SPI0 BEGIN", [](const QByteArray&, DeviceState& state) { return answer(state, "-OK"); });
   table.addExact("SPI0 END", [](const QByteArray&, DeviceState& state) { return answer(state, "-OK"); });
-  // Buffered transfer: the buffer is sent and, looped back, received unchanged.
+  // Buffered transfer: the buffer goes out and what comes in takes its place.
   table.addPrefix("SPI0 TXRX BUF0 ", [](const QByteArray& command, DeviceState& state) {
     const QByteArray count = command.mid(15);
     if (!decimalIn(1, 4096)(count) || count.toLongLong() > state.buffer.size())
       return answer(state, "-NG");
+    for (qsizetype i = 0; i < count.toLongLong(); ++i) {
+      const std::optional<int> sent = byteOfWord(state.buffer.at(i));
+      if (!sent) return answer(state, "-NG");
+      state.buffer[i] = byteHex(misoFor(*sent, state));
+    }
     return answer(state, "-OK");
   });
   table.addPrefix("SPI0 WHR 0 ", [](const QByteArray& command, DeviceState& state) {
@@ -42,7 +48,13 @@ void addSPICommands(CommandTable& table) {
     if (words.size() != 2 || !decimalIn(1, 4096)(words.at(0)) ||
         words.at(1).size() != words.at(0).toLongLong() * 2)
       return answer(state, "-NG");
-    return answer(state, "-SPI0 RXD " + spaced(words.at(1)));
+    QList<QByteArray> received;
+    for (qsizetype i = 0; i < words.at(1).size(); i += 2) {
+      const std::optional<int> sent = byteOfWord(words.at(1).mid(i, 2));
+      if (!sent) return answer(state, "-NG");
+      received << byteHex(misoFor(*sent, state));
+    }
+    return answer(state, "-SPI0 RXD " + received.join(' '));
   });
 }
 

@@ -15,8 +15,8 @@ QStringList fileTypes() {
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* errorMessage) {
   QSaveFile file(path);
-  // Unbuffered, so that a short write shows in write()'s count: a buffered device can report a
-  // flush that stopped part way as done, and commit() would then put a cut file in place.
+  // Unbuffered, so a write that stops short (a full disk, a size limit) is seen here: commit()
+  // does not report a failure of its own final flush.
   const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() &&
                        file.commit();
   if (!written) {

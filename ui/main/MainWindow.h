@@ -13,8 +13,11 @@
 #include <string_view>
 
 #include "protocol/adapterWindow.h"
+#include "ui/panels/logTextView.h"
 
 class QAbstractButton;
+class UpdateClient;
+class VolumeProvider;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -105,6 +108,11 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void updateDeviceFirmware(bool quiet) override;
   // The application update check; quiet hides only the "already the latest" message. Always true.
   bool checkSoftwareUpdate(bool quiet);
+  // The download server and the mounted volumes the updates use: by default the build's server,
+  // trusted through the system's certificate authorities, and the system's volumes. Tests put in
+  // a client trusting their own authority, and their own volumes.
+  void setUpdateClient(std::shared_ptr<UpdateClient> client);
+  void setVolumeProvider(std::shared_ptr<const VolumeProvider> volumes);
   // I2C (ui/i2c/MainWindowI2C.cpp).
   void updateI2CPanel(const QString& key, qint64 value) override;
   void setI2CReadEnabled(bool enabled) override;
@@ -378,6 +386,17 @@ class MainWindow : public QMainWindow, public adapterWindow {
   std::shared_ptr<tarvoHostAdapter> tarvo_;
 
   // ---- device state (MainWindowDevice.cpp) ----
+  UpdateClient& updateClient();
+  const VolumeProvider& volumeProvider();
+  // The LED colour of the three sliders to the adapter in use.
+  void sendLEDColour();
+  // "+RESET" or "+BTLDR": sent at once, or after the running UART bridge has been left.
+  void requestRestart(const QString& request);
+  void restartRescan();
+  std::shared_ptr<UpdateClient> updateClient_;
+  std::shared_ptr<const VolumeProvider> volumes_;
+  // An update check or installation is under way (its requests run nested event loops).
+  bool updateRunning_ = false;
 
   // ---- I2C state (ui/i2c/MainWindowI2C.cpp) ----
  public:
@@ -398,10 +417,28 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void addI2CLogRow(const QString& rw, const QString& length, const QString& data);
 
   // ---- SPI state (ui/panels/MainWindowSPI.cpp) ----
+  // The SPI log as appended; bound to txtSPITransactionLog on first use.
+  logTextView& spiLog();
+  logTextView spiLog_;
+  // Queues the commands of one action all at once, or none when the queue cannot take them all.
+  bool roomForCommands(qsizetype count, const QString& tooMany);
+  // Set while a clock report selects the clock list's row. Such a selection sends its clock back,
+  // once per row until the user next picks a clock, so a report can never start a loop of sets
+  // and queries.
+  bool spiClockRowFromReport_ = false;
+  quint32 spiClockRowsSentBack_ = 0;
 
   // ---- UART state (ui/panels/MainWindowUART.cpp) ----
+  // The traffic view as appended; bound to txtUartTraffic on first use.
+  logTextView& uartTraffic();
+  logTextView uartTraffic_;
+  // Leaving a running bridge from the window: the bridge group off, "+++UART0" queued.
+  void leaveUARTBridge(const QString& pendingAction);
+  void enableUARTSettings(bool enabled);
 
   // ---- IO state (ui/panels/MainWindowIO.cpp) ----
+  // Shows the controls of the pin's group box named by the bits and hides the others.
+  void showIORowControls(int pin, unsigned shown);
 
   QWidget* content_ = nullptr;
   FormPlacer* placer_ = nullptr;

@@ -4,20 +4,278 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QRadioButton>
-#include <QTreeWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryFile>
 
-#include "protocol/serialQueue.h"
+#include "app/App.h"
+#include "platform/SerialPort.h"
+#include "platform/Services.h"
+#include "platform/UpdateClient.h"
+#include "platform/VolumeProvider.h"
 #include "protocol/tarvoHostAdapter.h"
+#include "ui/common/enhanceTextField.h"
+#include "ui/main/BootloaderVolumes.h"
+#include "ui/main/DeviceListThread.h"
+#include "ui/main/UpdateManifest.h"
 
-void MainWindow::sldrRed_ValueChanged() {}
-void MainWindow::sldrGreen_ValueChanged() {}
-void MainWindow::sldrBlue_ValueChanged() {}
-void MainWindow::btnCheckForFWUpdate_Action() {}
-void MainWindow::btnReset_Action() {}
-void MainWindow::btnBtldr_Action() {}
-void MainWindow::tarvoCDN_FileReceived(const QUrl&, int, const QString&) {}
+namespace {
 
-void MainWindow::updateDeviceFirmware(bool) {}
-bool MainWindow::checkSoftwareUpdate(bool) { return true; }
+using State = tarvoHostAdapter::tarvoSerialCommManagerState;
+
+const QString kFirmwareManifestPath = QStringLiteral("/fw/vexo/latest/latest.json");
+const QString kApplicationManifestPath = QStringLiteral("/sw/orvanta/latest.json");
+const QString kManifestError = QStringLiteral("Error fetching latest manifest from server.");
+const QString kFirmwareCurrent = QStringLiteral("Your Tarvo Vexo has the latest firmware");
+const QString kFirmwareDone = QStringLiteral("Firmware Update Successful.");
+const QString kFirmwareFailed =
+    QStringLiteral("Firmware Update Failed! Please disconnect and reconnect the Vexo adapter from USB and retry.");
+const QString kNoBootloaderVolume = QStringLiteral("Firmware Update Failed! Bootloader volume not found.");
+const QString kBridgeRunning = QStringLiteral("Stop UART Bridge");
+
+// A manifest is a few hundred bytes; the firmware a few hundred kilobytes.
+constexpr qint64 kManifestCap = 64 * 1024;
+constexpr qint64 kFirmwareCap = 16 * 1024 * 1024;
+
+// While set, a second check does not start from a timer or serial event run by the first one's
+// request loop.
+class RunningFlag {
+ public:
+  explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~RunningFlag() { flag_ = false; }
+  RunningFlag(const RunningFlag&) = delete;
+  RunningFlag& operator=(const RunningFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+// The manifest's body when the server answered with one; otherwise the failure is shown and none
+// is returned. Failures are shown also in a quiet check.
+std::optional<QByteArray> manifestBody(UpdateClient& client, const QString& path) {
+  const UpdateClient::Result got = client.get(client.urlOf(path), client.manifestTimeoutMs, kManifestCap);
+  Services& services = Services::instance();
+  if (got.failedInTransport()) {
+    services.messageBox(got.errorText);
+    return std::nullopt;
+  }
+  // The server's error pages name themselves in the body, whatever the status.
+  if (QString::fromUtf8(got.body).contains(QLatin1String("<Error>"), Qt::CaseInsensitive) || got.status < 200 ||
+      got.status > 299) {
+    services.messageBox(kManifestError);
+    return std::nullopt;
+  }
+  if (!got.errorText.isEmpty()) {
+    services.messageBox(got.errorText);
+    return std::nullopt;
+  }
+  return got.body;
+}
+
+// The bridge button's caption tells whether the UART bridge runs.
+bool uartBridgeRunning(const MainWindow& window) {
+  return window.btnUARTStartStop->text().compare(kBridgeRunning, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+// ---- LED ----
+
+void MainWindow::sendLEDColour() {
+  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
+  if (!adapter) return;
+  // A drag replaces its own unsent colour, so the queue never fills and the last one always goes out.
+  adapter->setLEDRGB(sldrRed->value(), sldrGreen->value(), sldrBlue->value(), true);
+}
+
+void MainWindow::sldrRed_ValueChanged() { sendLEDColour(); }
+void MainWindow::sldrGreen_ValueChanged() { sendLEDColour(); }
+void MainWindow::sldrBlue_ValueChanged() { sendLEDColour(); }
+
+// ---- reset and bootloader ----
+
+void MainWindow::requestRestart(const QString& request) {
+  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
+  if (!adapter) return;
+  if (uartBridgeRunning(*this)) {
+    // The request follows once the adapter confirms that the bridge has stopped.
+    gpbUartBridge->setEnabled(false);
+    adapter->ActivateModeAfterUARTBridgeStop = request;
+    adapter->sendSerial(QStringLiteral("+++UART0"), State::uartBridgeExit);
+    txtUartBaudRate->setEnabled(true);
+    cboUARTDataBits->setEnabled(true);
+    cboUARTStopBits->setEnabled(true);
+    cboUARTParity->setEnabled(true);
+    btnUARTStartStop->setText(QStringLiteral("Start UART Bridge"));
+    return;
+  }
+  adapter->disconnect(request, *this);
+}
+
+void MainWindow::btnReset_Action() { requestRestart(QStringLiteral("+RESET")); }
+void MainWindow::btnBtldr_Action() { requestRestart(QStringLiteral("+BTLDR")); }
+
+// ---- firmware update ----
+
+void MainWindow::setUpdateClient(std::shared_ptr<UpdateClient> client) { updateClient_ = std::move(client); }
+
+void MainWindow::setVolumeProvider(std::shared_ptr<const VolumeProvider> volumes) { volumes_ = std::move(volumes); }
+
+UpdateClient& MainWindow::updateClient() {
+  if (!updateClient_) updateClient_ = std::make_shared<UpdateClient>(*tarvoCDN);
+  return *updateClient_;
+}
+
+const VolumeProvider& MainWindow::volumeProvider() {
+  if (!volumes_) volumes_ = std::make_shared<SystemVolumeProvider>();
+  return *volumes_;
+}
+
+void MainWindow::btnCheckForFWUpdate_Action() {
+  if (uartBridgeRunning(*this)) {
+    const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
+    if (!adapter) return;
+    // Unlike reset and bootloader, the UART settings stay as they are.
+    gpbUartBridge->setEnabled(false);
+    adapter->ActivateModeAfterUARTBridgeStop = QStringLiteral("BTLDR");
+    adapter->sendSerial(QStringLiteral("+++UART0"), State::uartBridgeExit);
+    btnUARTStartStop->setText(QStringLiteral("Start UART Bridge"));
+    return;
+  }
+  updateDeviceFirmware(false);
+}
+
+void MainWindow::updateDeviceFirmware(bool quiet) {
+  if (updateRunning_) return;
+  RunningFlag running(updateRunning_);
+  Services& services = Services::instance();
+  UpdateClient& client = updateClient();
+
+  const std::optional<QByteArray> body = manifestBody(client, kFirmwareManifestPath);
+  if (!body) return;
+  QString problem;
+  const std::optional<FirmwareManifest> manifest = FirmwareManifest::parse(*body, problem);
+  if (!manifest) {
+    services.messageBox(QStringLiteral("Invalid firmware manifest from server: %1.").arg(problem));
+    return;
+  }
+
+  const QString installed = txtFWVersion->text();
+  switch (compareFirmwareVersions(installed, manifest->version)) {
+    case VersionOrder::CannotCompare:
+      if (!quiet) {
+        services.messageBox(QStringLiteral("Cannot compare the installed firmware version %1 with the published version %2.")
+                                .arg(installed.trimmed(), manifest->version));
+      }
+      return;
+    case VersionOrder::NotNewer:
+      if (!quiet) services.messageBox(kFirmwareCurrent);
+      return;
+    case VersionOrder::Newer:
+      break;
+  }
+  if (!services.twoButtonDialog(QStringLiteral("New firmware v") + manifest->version + QStringLiteral(" available.") +
+                                    QStringLiteral("\n") + QStringLiteral("Update will require Vexo to reboot in Bootloader."),
+                                QStringLiteral("Do you want to continue?"), QStringLiteral("Continue"))) {
+    return;
+  }
+
+  // The whole file is fetched and checked while the adapter is still connected: nothing goes to
+  // the adapter or its bootloader unless it is exactly what the manifest names.
+  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
+  QTemporaryFile download;
+  if (!download.open()) {
+    services.messageBox(download.errorString());
+    return;
+  }
+  const UpdateClient::Result got = client.get(manifest->url, client.downloadTimeoutMs, kFirmwareCap, &download);
+  QString refused;
+  if (got.failedInTransport()) {
+    refused = got.errorText;
+  } else if (got.status != 200) {
+    refused = QStringLiteral("the server answered with status %1").arg(got.status);
+  } else if (!got.errorText.isEmpty()) {
+    refused = got.errorText;  // cut short, or not stored
+  } else if (got.size == 0) {
+    refused = QStringLiteral("the file is empty");
+  } else if (got.sha256 != manifest->sha256) {
+    refused = QStringLiteral("the file does not match its checksum");
+  }
+  if (!refused.isEmpty()) {
+    services.messageBox(QStringLiteral("Firmware download failed: %1").arg(refused));
+    return;
+  }
+  if (adapter && (tarvo() != adapter || !COMPort->isOpen())) {
+    services.messageBox(QStringLiteral("Firmware Update Failed! The Vexo adapter is no longer connected."));
+    return;
+  }
+
+  const BootloaderVolumes volumes(volumeProvider());
+  const int before = volumes.count();
+  if (adapter) {
+    // The adapter's restart is expected: it must not count as an unplug.
+    COMPort->setLineStateNotification(false);
+    adapter->disconnect(QStringLiteral("+BTLDR"), *this);
+  }
+  volumes.waitForCountChange(before);
+  const QString root = volumes.find();
+  if (root.isEmpty()) {
+    services.messageBox(kNoBootloaderVolume);
+    return;
+  }
+  QString writeError;
+  const QString written = BootloaderVolumes::write(root, download, writeError);
+  if (written.isEmpty()) {
+    services.messageBox(writeError);
+    return;
+  }
+  tarvoCDN_FileReceived(manifest->url, got.status, written);
+}
+
+void MainWindow::tarvoCDN_FileReceived(const QUrl& url, int, const QString&) {
+  if (!url.toString().contains(QLatin1String(".fig"), Qt::CaseInsensitive)) return;
+  const BootloaderVolumes volumes(volumeProvider());
+  if (!volumes.waitUntilGone()) {
+    Services::instance().messageBox(kFirmwareFailed);
+    return;
+  }
+  Services::instance().messageBox(kFirmwareDone);
+  restartRescan();
+}
+
+void MainWindow::restartRescan() {
+  if (updateDeviceListThread->isRunning()) {
+    updateDeviceListThread->requestInterruption();
+    updateDeviceListThread->wait();
+  }
+  updateDeviceListThread->start();
+}
+
+// ---- application update ----
+
+bool MainWindow::checkSoftwareUpdate(bool quiet) {
+  if (updateRunning_) return true;
+  RunningFlag running(updateRunning_);
+  Services& services = Services::instance();
+
+  const std::optional<QByteArray> body = manifestBody(updateClient(), kApplicationManifestPath);
+  if (!body) return true;
+  QString problem;
+  const std::optional<ApplicationManifest> manifest = ApplicationManifest::parse(*body, problem);
+  if (!manifest) {
+    services.messageBox(QStringLiteral("Invalid application manifest from server: %1.").arg(problem));
+    return true;
+  }
+  if (manifest->isNewerThan(App::MajorVersion, App::MinorVersion, App::BugVersion)) {
+    if (services.twoButtonDialog(QStringLiteral("New Tarvo Orvanta Version v") + manifest->vMajor + QStringLiteral(".") +
+                                     manifest->vMinor + QStringLiteral(".") + manifest->vBuild +
+                                     QStringLiteral(" available."),
+                                 QStringLiteral("Click Ok to Download the latest version."), QStringLiteral("Ok"))) {
+      services.openUrl(manifest->url);
+    }
+  } else if (!quiet) {
+    services.messageBox(QStringLiteral("Tarvo Orvanta v") + App::VersionString() +
+                        QStringLiteral(" is already the latest available."));
+  }
+  return true;
+}

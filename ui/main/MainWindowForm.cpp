@@ -643,6 +643,18 @@ class KeyDownFilter : public QObject {
   bool keepTab_;
 };
 
+// A list whose row change sends a command must not change under a passing mouse wheel.
+class WheelBlocker : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Wheel) return true;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 std::function<void()> plainCall(MainWindow& w, const Hook& h, int index) {
   return [&w, name = h.name, handler = h.handler, index] {
     reach(name, index);
@@ -680,6 +692,7 @@ void bind(MainWindow& w, QWidget* c, const Hook& h, int index) {
       if (auto* combo = qobject_cast<QComboBox*>(c)) {
         // The text decides, so a row picked again after a text that is no row still changes it.
         QObject::connect(combo, &QComboBox::currentTextChanged, &w, call);
+        combo->installEventFilter(new WheelBlocker(combo));
       } else {
         QObject::connect(qobject_cast<QTabWidget*>(c), &QTabWidget::currentChanged, &w, call);
       }

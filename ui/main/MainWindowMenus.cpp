@@ -56,18 +56,7 @@ bool MainWindow::_HelpBreadboardPinout_Action() {
   return true;
 }
 
-bool MainWindow::_HelpCheckForUpdates_Action() {
-  // The update check belongs to the window's download-server code; until that exists this
-  // command reaches nothing and reports handled.
-  const auto runCheck = [](auto& window) -> bool {
-    if constexpr (requires { window.checkSoftwareUpdate(false); }) {
-      return window.checkSoftwareUpdate(false);
-    } else {
-      return true;
-    }
-  };
-  return runCheck(*this);
-}
+bool MainWindow::_HelpCheckForUpdates_Action() { return checkSoftwareUpdate(false); }
 
 bool MainWindow::_HelpCustomerSupport_Action() {
   Services::instance().openUrl(QUrl(kSupportSite));

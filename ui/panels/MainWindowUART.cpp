@@ -1,26 +1,167 @@
 // UART page.
-#include "ui/main/MainWindow.h"
-
 #include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 
+#include "platform/SerialPort.h"
+#include "platform/Services.h"
+#include "protocol/replyGrammar.h"
 #include "protocol/serialQueue.h"
 #include "protocol/tarvoHostAdapter.h"
+#include "ui/common/enhanceTextField.h"
+#include "ui/common/guiUtilities.h"
+#include "ui/common/logExport.h"
+#include "ui/main/MainWindow.h"
+#include "ui/panels/uartTraffic.h"
 
-void MainWindow::btnActivateUART_Action() {}
-void MainWindow::cboUARTStopBits_Change() {}
-void MainWindow::cboUARTParity_Change() {}
-void MainWindow::cboUARTDataBits_Change() {}
-void MainWindow::txtUartBaudRate_ApplyValue() {}
-void MainWindow::btnUARTStartStop_Action() {}
-void MainWindow::btnUARTClearLog_Action() {}
-void MainWindow::btnUARTSaveLog_Action() {}
-bool MainWindow::txtUartTraffic_KeyDown(const QString&) { return false; }
-void MainWindow::btnUARTSend_Action() {}
+using replyGrammar::textIs;
 
-void MainWindow::updateUARTPanel(const QString&, qint64, const QString&) {}
-void MainWindow::resetUARTBridgeOnDisconnect() {}
+namespace {
+
+const QString kStartBridge = QStringLiteral("Start UART Bridge");
+const QString kStopBridge = QStringLiteral("Stop UART Bridge");
+
+constexpr quint32 kLowestBaud = 300;
+constexpr quint32 kHighestBaud = 1000000;
+
+}  // namespace
+
+void MainWindow::enableUARTSettings(bool enabled) {
+  txtUartBaudRate->setEnabled(enabled);
+  cboUARTDataBits->setEnabled(enabled);
+  cboUARTStopBits->setEnabled(enabled);
+  cboUARTParity->setEnabled(enabled);
+}
+
+void MainWindow::leaveUARTBridge(const QString& pendingAction) {
+  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
+  gpbUartBridge->setEnabled(false);
+  if (!pendingAction.isEmpty()) adapter->ActivateModeAfterUARTBridgeStop = pendingAction;
+  adapter->sendSerial(QStringLiteral("+++UART0"), tarvoHostAdapter::uartBridgeExit);
+  // The settings are usable again whichever way the bridge is left from this tab.
+  enableUARTSettings(true);
+  btnUARTStartStop->setText(kStartBridge);
+}
+
+void MainWindow::btnActivateUART_Action() {
+  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
+  if (!adapter) return;
+  const QString caption = btnActivateUART->text();
+  if (textIs(caption, QStringLiteral("Activate UART Mode"))) {
+    adapter->setOperationMode(QStringLiteral("UART"));
+  } else if (textIs(caption, QStringLiteral("Deactivate UART Mode"))) {
+    if (textIs(btnUARTStartStop->text(), kStopBridge)) {
+      // IO mode follows once the adapter confirms that the bridge has stopped.
+      leaveUARTBridge(QStringLiteral("IO"));
+    } else {
+      adapter->setOperationMode(QStringLiteral("IO"));
+    }
+  }
+}
+
+void MainWindow::cboUARTDataBits_Change() {
+  if (const std::shared_ptr<tarvoHostAdapter> adapter = tarvo()) {
+    adapter->sendSerial(QStringLiteral("UART0 DATABITS ") + cboUARTDataBits->currentText(),
+                        tarvoHostAdapter::uartDataBitsSet);
+  }
+}
+
+void MainWindow::cboUARTParity_Change() {
+  if (const std::shared_ptr<tarvoHostAdapter> adapter = tarvo()) {
+    adapter->sendSerial(QStringLiteral("UART0 PARITY ") + cboUARTParity->currentText(),
+                        tarvoHostAdapter::uartParitySet);
+  }
+}
+
+void MainWindow::cboUARTStopBits_Change() {
+  if (const std::shared_ptr<tarvoHostAdapter> adapter = tarvo()) {
+    adapter->sendSerial(QStringLiteral("UART0 STOPBITS ") + cboUARTStopBits->currentText(),
+                        tarvoHostAdapter::uartStopBitsSet);
+  }
+}
+
+void MainWindow::txtUartBaudRate_ApplyValue() {
+  txtUartBaudRate->setText(guiUtilities::applyMinMaxLimits(txtUartBaudRate->text(), kLowestBaud, kHighestBaud));
+  // The clamped text is read in the base it is shown in, so "0x1C200" is sent as 115200.
+  const quint64 baud = guiUtilities::convertMixedBaseStrToInt(txtUartBaudRate->text());
+  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
+  if (!adapter) return;
+  if (qint64(baud) != adapter->uart0BaudRate) adapter->setUartBaudRate(qint64(baud));
+}
+
+void MainWindow::btnUARTStartStop_Action() {
+  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
+  if (!adapter) return;
+  if (textIs(btnUARTStartStop->text(), kStartBridge)) {
+    gpbUartBridge->setEnabled(true);
+    enableUARTSettings(false);
+    adapter->sendSerial(QStringLiteral("UART0 BEGIN"), tarvoHostAdapter::uartBridgeBegin);
+    btnUARTStartStop->setText(kStopBridge);
+  } else {
+    leaveUARTBridge(QString());  // a plain stop leaves any pending action alone
+  }
+}
+
+void MainWindow::btnUARTSend_Action() {
+  const QString typed = txtUartTransmit->text();
+  // The endings are sent as the backslash texts their radios show, not as control characters.
+  QString ending;
+  if (rdoUartLineEndingN->isChecked()) {
+    ending = QStringLiteral(R"(\n)");
+  } else if (rdoUartLineEndingR->isChecked()) {
+    ending = QStringLiteral(R"(\r)");
+  } else if (rdoUartLineEndingRN->isChecked()) {
+    ending = QStringLiteral(R"(\r\n)");
+  }
+  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
+  if (!adapter) return;
+  // The view shows only what went out: a port that will not open or a full queue echoes nothing.
+  SerialPort* serial = adapter->usb.load();
+  const bool willQueue = serial != nullptr && serial->open() && commandQueue().size() < serialQueue::maxSize;
+  adapter->sendSerial(typed + ending, tarvoHostAdapter::uartBridgeData);
+  if (willQueue) {
+    uartTraffic().append(typed + (rdoUartLineEndingNone->isChecked() ? QString() : uartTraffic::kLineEnd));
+  }
+  txtUartTransmit->clear();
+}
+
+bool MainWindow::txtUartTraffic_KeyDown(const QString& key) {
+  return key != QString(QChar(9));  // Tab moves on; nothing else gets in
+}
+
+void MainWindow::btnUARTClearLog_Action() { uartTraffic().clear(); }
+
+void MainWindow::btnUARTSaveLog_Action() {
+  logExport::saveLog(QStringLiteral("Save UART Transaction Log As..."), QStringLiteral("UartLog"),
+                     [this] { return uartTraffic_.text().toUtf8(); });
+}
+
+void MainWindow::updateUARTPanel(const QString& key, qint64 value, const QString& text) {
+  if (textIs(key, QStringLiteral("BAUD"))) {
+    if (value < kLowestBaud || value > kHighestBaud) {
+      Services::instance().messageBox(QStringLiteral("Error getting UART Baudrate"));
+      return;
+    }
+    txtUartBaudRate->setText(QString::number(value));
+  } else if (textIs(key, QStringLiteral("RXDATA"))) {
+    uartTraffic().append(uartTraffic::shownFromReceived(text));  // no scrolling: the user reads on
+  }
+}
+
+logTextView& MainWindow::uartTraffic() {
+  if (!uartTraffic_.attached()) uartTraffic_.attach(txtUartTraffic);
+  return uartTraffic_;
+}
+
+void MainWindow::resetUARTBridgeOnDisconnect() {
+  // A new connection starts with the bridge closed, whatever the last one left behind.
+  btnUARTStartStop->setText(kStartBridge);
+  enableUARTSettings(true);
+  if (const std::shared_ptr<tarvoHostAdapter> adapter = tarvo()) {
+    adapter->ActivateModeAfterUARTBridgeStop = QStringLiteral("NONE");
+    adapter->uart0BridgeOpen = false;
+  }
+}

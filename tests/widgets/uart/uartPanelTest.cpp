@@ -1,0 +1,153 @@
+// The UART tab without an adapter: the baud field, the traffic view as text arrives, its keys and
+// the traffic file.
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/FileSizeLimit.h"
+#include "support/fileBytes.h"
+#include "support/RecordingServices.h"
+#include "ui/common/enhanceTextField.h"
+#include "ui/main/MainWindow.h"
+
+namespace {
+
+class uartPanelTest : public ::testing::Test {
+ protected:
+  RecordingServices services;
+  std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>();
+  QTemporaryDir dir;
+};
+
+struct BaudApply {
+  const char* typed;
+  const char* shown;
+};
+
+void PrintTo(const BaudApply& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
+class uartBaudApplyTest : public uartPanelTest, public ::testing::WithParamInterface<BaudApply> {};
+
+TEST_P(uartBaudApplyTest, ClampsIntoTheRateRangeWithoutCuttingDigits) {
+  window->txtUartBaudRate->setText(QString::fromUtf8(GetParam().typed));
+  window->txtUartBaudRate_ApplyValue();
+  EXPECT_EQ(window->txtUartBaudRate->text(), QString::fromUtf8(GetParam().shown));
+  EXPECT_TRUE(services.messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, uartBaudApplyTest,
+                         ::testing::Values(BaudApply{"250", "300"}, BaudApply{"2000000", "1000000"},
+                                           BaudApply{" 9600 ", "9600"}, BaudApply{"abc", ""}, BaudApply{"", ""},
+                                           BaudApply{"0x1C200", "0x01C200"}, BaudApply{"0x5", "0x012C"},
+                                           BaudApply{"0b1", "0b0000000100101100"}));
+
+struct BaudReport {
+  qint64 value;
+  const char* field;  // nullptr: the message, and the field as it was
+};
+
+class uartBaudReportTest : public uartPanelTest, public ::testing::WithParamInterface<BaudReport> {};
+
+TEST_P(uartBaudReportTest, ShowsTheReportedRateOrSaysItIsOutOfRange) {
+  window->txtUartBaudRate->setText(QStringLiteral("4800"));
+  window->updateUARTPanel(QStringLiteral("baud"), GetParam().value, QString());
+  if (GetParam().field) {
+    EXPECT_EQ(window->txtUartBaudRate->text(), QString::fromUtf8(GetParam().field));
+    EXPECT_TRUE(services.messages.isEmpty());
+  } else {
+    EXPECT_EQ(window->txtUartBaudRate->text(), "4800");
+    EXPECT_EQ(services.messages, QStringList{"Error getting UART Baudrate"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, uartBaudReportTest,
+                         ::testing::Values(BaudReport{300, "300"}, BaudReport{1000000, "1000000"},
+                                           BaudReport{115200, "115200"}, BaudReport{299, nullptr},
+                                           BaudReport{1000001, nullptr}, BaudReport{0, nullptr},
+                                           BaudReport{-9600, nullptr}));
+
+TEST_F(uartPanelTest, OtherKeysChangeNothing) {
+  for (const char* key : {"DATABITS", "PARITY", "STOPBITS", "RXDATAX", ""}) {
+    window->updateUARTPanel(QString::fromUtf8(key), 7, QStringLiteral("text"));
+  }
+  EXPECT_EQ(window->txtUartTraffic->toPlainText(), QString());
+  EXPECT_EQ(window->txtUartBaudRate->text(), QString());
+  EXPECT_EQ(window->cboUARTDataBits->currentIndex(), -1);
+  EXPECT_TRUE(services.messages.isEmpty());
+}
+
+TEST_F(uartPanelTest, ReceivedTextIsAppendedWithItsBackslashLineEnds) {
+  window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral(R"(abc\n\rdef)"));
+  window->updateUARTPanel(QStringLiteral("rxdata"), 1, QStringLiteral(R"(x\r\ny)"));
+  EXPECT_EQ(window->txtUartTraffic->toPlainText(), "abc\ndefx\n\ny");
+  EXPECT_FALSE(window->txtUartTraffic->document()->isUndoAvailable());
+}
+
+TEST_F(uartPanelTest, SendWithoutAnAdapterQueuesEchoesAndEmptiesNothing) {
+  window->txtUartTransmit->setText(QStringLiteral("hello"));
+  window->btnUARTSend_Action();
+  EXPECT_EQ(window->txtUartTransmit->text(), "hello");
+  EXPECT_EQ(window->txtUartTraffic->toPlainText(), QString());
+}
+
+TEST_F(uartPanelTest, TrafficViewTakesNoTypingButLetsTabMoveOn) {
+  window->gpbUartBridge->setEnabled(true);
+  window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral("seen"));
+  window->txtUartTraffic->setFocus();
+  QTest::keyClicks(window->txtUartTraffic, QStringLiteral("typed"));
+  QTest::keyClick(window->txtUartTraffic, Qt::Key_Backspace);
+  QTest::keyClick(window->txtUartTraffic, Qt::Key_Return);
+  EXPECT_EQ(window->txtUartTraffic->toPlainText(), "seen");
+  EXPECT_TRUE(window->txtUartTraffic_KeyDown(QStringLiteral("a")));
+  EXPECT_FALSE(window->txtUartTraffic_KeyDown(QString(QChar(9))));
+}
+
+TEST_F(uartPanelTest, SavedFileHoldsTheTrafficExactly) {
+  // Echo-like and received text, a CR LF delivered as such and a no-break space, which the view
+  // would show differently; the file holds what was appended.
+  window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral(R"(hello\n)"));
+  window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral(R"(abc\n\rdef\nx\r\ny)"));
+  window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral("and a CR LF as delivered\r\n"));
+  window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QString(QChar(0xA0)) + QStringLiteral("nbsp kept"));
+  const QByteArray expected = fileBytes(QStringLiteral(ORVANTA_TEST_SOURCE_DIR "/widgets/uart/UartLog.expected.txt"));
+  for (const QString name : {"UartLog.txt", "UartLog.csv"}) {
+    services.saveAnswers.push_back(dir.filePath(name));
+    window->btnUARTSaveLog_Action();
+    EXPECT_EQ(fileBytes(dir.filePath(name)), expected) << name.toStdString();
+  }
+  ASSERT_EQ(services.saveDialogs.size(), 2);
+  EXPECT_EQ(services.saveDialogs.at(0).title, "Save UART Transaction Log As...");
+  EXPECT_EQ(services.saveDialogs.at(0).suggestedName, "UartLog");
+  EXPECT_TRUE(services.messages.isEmpty());
+}
+
+TEST_F(uartPanelTest, ClearThenSaveWritesAnEmptyFileAndAFailedSaveKeepsTheOldOne) {
+  window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral("some traffic that is long enough"));
+  const QString path = dir.filePath(QStringLiteral("UartLog.txt"));
+  services.saveAnswers.push_back(path);
+  {
+    FileSizeLimit limit(8);
+    window->btnUARTSaveLog_Action();
+  }
+  ASSERT_EQ(services.messages.size(), 1);
+  EXPECT_TRUE(services.messages.at(0).contains(path));
+  EXPECT_EQ(fileBytes(path), "<missing>");
+
+  window->btnUARTClearLog_Action();
+  EXPECT_EQ(window->txtUartTraffic->toPlainText(), QString());
+  services.saveAnswers.push_back(path);
+  window->btnUARTSaveLog_Action();
+  EXPECT_EQ(fileBytes(path), QByteArray());
+  window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral("after"));
+  EXPECT_EQ(window->txtUartTraffic->toPlainText(), "after");
+}
+
+}  // namespace

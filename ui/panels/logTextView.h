@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QPlainTextEdit;
+
+// A text area that only grows at its end (the SPI log, the UART traffic view), and the text exactly
+// as it was appended. The area turns every line end into a block break and shows some characters
+// differently, so saves read the kept text, not the area; both grow together, in amortised constant
+// time per character.
+class logTextView {
+ public:
+  // Binds the area; until then appends only keep the text. Undo is switched off: its stack would
+  // hold a second copy of everything appended.
+  void attach(QPlainTextEdit* view);
+  bool attached() const { return view_ != nullptr; }
+
+  void append(const QString& text);
+  void clear();
+  const QString& text() const { return text_; }
+
+  // The area's line (block, counted from 0) that holds the character at `position` of the kept
+  // text; the end of the text is on the last line.
+  int lineOfPosition(qsizetype position) const;
+
+ private:
+  QPlainTextEdit* view_ = nullptr;
+  QString text_;
+};

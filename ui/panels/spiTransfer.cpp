@@ -1,0 +1,100 @@
+#include "ui/panels/spiTransfer.h"
+
+#include "protocol/replyGrammar.h"
+#include "ui/common/guiUtilities.h"
+#include "ui/main/MainWindow.h"
+
+namespace {
+
+bool isLineBreakOrTab(QChar c) {
+  return c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
+         c == QChar::ParagraphSeparator;
+}
+
+// What typing lets into the field (hexadecimal digits, "x", the blank) and the comma of the
+// comma-separated form.
+bool belongsToByteList(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F') || u == 'x' ||
+         u == 'X' || u == ' ' || u == ',';
+}
+
+QString shown(QChar c) {
+  if (c.isPrint()) return QStringLiteral("\"%1\"").arg(c);
+  return QStringLiteral("U+") + QStringLiteral("%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+}  // namespace
+
+spiTransfer spiTransfer::fromText(const QString& text) {
+  spiTransfer transfer;
+  if (text.isEmpty()) {
+    transfer.empty_ = true;
+    return transfer;
+  }
+  // Pasted text is checked here: a line break inside a token would end the command line early and
+  // start another one on the adapter.
+  QString plain = text;
+  for (QChar& c : plain) {
+    if (isLineBreakOrTab(c)) c = u' ';
+  }
+  for (const QChar c : plain) {
+    if (!belongsToByteList(c)) {
+      transfer.refusal_ =
+          QStringLiteral("Only hexadecimal bytes separated by blanks or commas can be transferred: %1 is not allowed.")
+              .arg(shown(c));
+      return transfer;
+    }
+  }
+
+  QStringList tokens = plain.split(u' ');
+  if (tokens.size() == 1) tokens = plain.split(u',');
+  for (QString token : tokens) {
+    if (token.isEmpty()) continue;
+    if (!token.contains(QLatin1String("0x"), Qt::CaseInsensitive)) token.prepend(QStringLiteral("0x"));
+    const quint64 value = guiUtilities::convertMixedBaseStrToInt(token);
+    if (value > 255) {
+      transfer.refusal_ = QStringLiteral("Out of byte range (0-FF): %1 (%2)").arg(token).arg(value);
+      transfer.tokens_.clear();
+      transfer.values_.clear();
+      return transfer;
+    }
+    transfer.tokens_ << token;
+    transfer.values_ << value;
+  }
+  return transfer;
+}
+
+bool spiTransfer::usesSingleCommand(const QString& cmdVersion) {
+  return replyGrammar::readReal(cmdVersion) > 0;
+}
+
+QList<spiTransfer::command> spiTransfer::commands(int pin, bool activeLow, bool singleCommand) const {
+  const QString io = QStringLiteral("IO") + QString::number(pin) + QStringLiteral(" VALUE ");
+  const command assertSelect = activeLow ? command{io + QStringLiteral("LOW"), tarvoHostAdapter::chipSelectLow}
+                                         : command{io + QStringLiteral("HIGH"), tarvoHostAdapter::chipSelectHigh};
+  const command release = activeLow ? command{io + QStringLiteral("HIGH"), tarvoHostAdapter::chipSelectHigh}
+                                    : command{io + QStringLiteral("LOW"), tarvoHostAdapter::chipSelectLow};
+  const QString count = QString::number(tokens_.size());
+
+  QList<command> out{{QStringLiteral("SPI0 BEGIN"), tarvoHostAdapter::spiBegin}, assertSelect};
+  if (singleCommand) {
+    QString hex;
+    for (const quint64 value : values_) hex += MainWindow::Hex8(qint64(value));
+    out << command{QStringLiteral("SPI0 WHR 0 ") + count + u' ' + hex, tarvoHostAdapter::spiWriteRead};
+  } else {
+    out << command{QStringLiteral("BUF0 CLEAR"), tarvoHostAdapter::bufferClear};
+    // Full lines, then the tail line, which goes out even when it carries no byte.
+    for (qsizetype offset = 0;; offset += kBytesPerLine) {
+      QString line = QStringLiteral("BUF0 WRITE ") + QString::number(offset);
+      const qsizetype end = qMin(offset + kBytesPerLine, tokens_.size());
+      for (qsizetype i = offset; i < end; ++i) line += u' ' + tokens_.at(i);
+      out << command{line, tarvoHostAdapter::bufferWrite};
+      if (end - offset < kBytesPerLine) break;
+    }
+    out << command{QStringLiteral("SPI0 TXRX BUF0 ") + count, tarvoHostAdapter::spiTransferBuffer};
+  }
+  out << release << command{QStringLiteral("SPI0 END"), tarvoHostAdapter::spiEnd};
+  if (!singleCommand) out << command{QStringLiteral("BUF0 READ ") + count, tarvoHostAdapter::bufferRead};
+  return out;
+}
