@@ -8,10 +8,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "I2CWindowFixture.h"
+#include "support/FileSizeLimit.h"
 #include "protocol/replyGrammar.h"
 #include "protocol/writeBytesI2CSequence.h"
 
@@ -104,27 +103,6 @@ TEST_F(I2CLogExport, CancelWritesNothingAndSaysNothing) {
   EXPECT_TRUE(services.messages.isEmpty());
 }
 
-// A write that fails part way: the process may write only a few bytes to any file. This holds
-// for root too, for whom a folder without write permission is no obstacle.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previousHandler_ = signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit previous_{};
-  sighandler_t previousHandler_;
-};
-
 TEST_F(I2CLogExport, FailedSaveSaysSoAndKeepsTheFileThatWasThere) {
   fillLog();
   const QString path = dir.filePath(QStringLiteral("I2CLog.txt"));
@@ -133,7 +111,7 @@ TEST_F(I2CLogExport, FailedSaveSaysSoAndKeepsTheFileThatWasThere) {
   old.write("kept\n");
   old.close();
   {
-    FileSizeLimit limit(16);
+    FileSizeLimit limit(16);  // the write fails part way, also for root
     save(QStringLiteral("I2CLog.txt"));
   }
   EXPECT_EQ(readFile(path), QByteArray("kept\n"));

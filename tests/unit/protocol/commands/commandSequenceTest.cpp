@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-<<<<<<< HEAD
 #include <QDateTime>
-=======
-#include <QLocale>
 #include <functional>
->>>>>>> main
 #include <optional>
 
 #include "protocol/commandSequence.h"
