@@ -65,8 +65,11 @@ TEST_P(I2CActivation, SendsWhatTheStateCallsFor) {
   if (c.bridgeRunning) {
     EXPECT_EQ(w.btnUARTStartStop->text(), QStringLiteral("Start UART Bridge"));
     EXPECT_FALSE(w.gpbUartBridge->isEnabled());
-    EXPECT_TRUE(w.txtUartBaudRate->isEnabled() && w.cboUARTDataBits->isEnabled() && w.cboUARTStopBits->isEnabled() &&
-                w.cboUARTParity->isEnabled());
+    // Enabled within their group, which the report of I2C mode then disables as a whole.
+    for (QWidget* setting : std::initializer_list<QWidget*>{w.txtUartBaudRate, w.cboUARTDataBits, w.cboUARTStopBits,
+                                                            w.cboUARTParity}) {
+      EXPECT_TRUE(setting->isEnabledTo(w.gpbUARTSettings)) << setting->objectName().toStdString();
+    }
     EXPECT_EQ(w.adapter->ActivateModeAfterUARTBridgeStop, QStringLiteral("NONE"));  // carried out
   }
 }
