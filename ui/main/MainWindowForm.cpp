@@ -633,7 +633,7 @@ class KeyDownFilter : public QObject {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (keepTab_ && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) return false;
-    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)) return false;
+    if (bypassesKeyDown(*key)) return false;
     return handler_(platformKeyText(*key));
   }
 
@@ -795,6 +795,9 @@ void MainWindow::createControls() {
     for (const Hook& hook : r.hooks) bind(*this, c, hook, r.index);
   }
   chainTabOrder(tabMain, byParent, content_);
+  // The adapter list, not Exit (which ties with it on the window and comes first in the chain),
+  // has the focus when the window comes up: a key pressed right after start must not quit.
+  cboHostAdapterList->setFocus(Qt::OtherFocusReason);
 }
 
 

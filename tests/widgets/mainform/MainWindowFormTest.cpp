@@ -387,11 +387,11 @@ TEST_F(MainWindowTest, FontsResolveToInstalledFacesAtPixelSizes) {
   EXPECT_FALSE(window->lblI2CClockFrequency->font().bold());
 }
 
-// The focus order, per parent, as the documents number it.
+// The focus order, per parent, as the documents number it (a cycle; the adapter list leads).
 TEST_F(MainWindowTest, TabOrderFollowsTheStoredNumbersPerParent) {
   auto chainOf = [this](const std::vector<QWidget*>& members) {
     std::vector<QWidget*> order;
-    QWidget* start = window->btnExit;
+    QWidget* start = window->cboHostAdapterList;
     QWidget* w = start;
     do {
       if (std::find(members.begin(), members.end(), w) != members.end()) order.push_back(w);
@@ -405,7 +405,7 @@ TEST_F(MainWindowTest, TabOrderFollowsTheStoredNumbersPerParent) {
   };
   MainWindow& m = *window;
   const Case cases[] = {
-      {"window", {m.btnExit, m.cboHostAdapterList, m.btnConnDisconn, m.btnRefresh, m.tabMain}},
+      {"window", {m.cboHostAdapterList, m.btnConnDisconn, m.btnRefresh, m.tabMain, m.btnExit}},
       {"IO0 group",
        {m.btnSetHighIO[0], m.btnSetLowIO[0], m.txtValueIO[0], m.btnUpdateValueIO[0], m.sldOutValueIO[0],
         m.sldPWMDutyIO[0], m.sldPWMFreqIO[0], m.txtPWMDutyIO[0], m.txtPWMFreqIO[0]}},
@@ -422,6 +422,30 @@ TEST_F(MainWindowTest, TabOrderFollowsTheStoredNumbersPerParent) {
       {"UART bridge", {m.txtUartTransmit, m.btnUARTSend, m.rdoUartLineEndingNone, m.rdoUartLineEndingN}},
   };
   for (const Case& c : cases) EXPECT_EQ(chainOf(c.expected), c.expected) << c.what;
+}
+
+// The adapter list has the focus once the window is up, so a key pressed right after start
+// (Space, Return) reaches the list and never pushes Exit.
+TEST_F(MainWindowTest, AdapterListHasTheFocusAtStartAndASpaceDoesNotPushExit) {
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_TRUE(focused == window->cboHostAdapterList || window->cboHostAdapterList->isAncestorOf(focused))
+      << focused->objectName().toStdString();
+  for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) QTest::keyClick(QApplication::focusWidget(), key);
+  QApplication::processEvents();
+  EXPECT_EQ(recorder.count("btnExit_Action"), 0);
+
+  // Tab from there: the rest of the connection strip first, Exit last before the list again.
+  std::vector<QWidget*> visited;
+  for (int i = 0; i < 200; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    if (now == window->cboHostAdapterList || window->cboHostAdapterList->isAncestorOf(now)) break;
+    visited.push_back(now);
+  }
+  ASSERT_GE(visited.size(), 3u);
+  EXPECT_EQ(visited.front(), window->btnRefresh);  // Connect is disabled until an adapter is found
+  EXPECT_EQ(visited.back(), window->btnExit);
 }
 
 TEST_F(MainWindowTest, RadioPairsAreExclusiveOnlyWithinTheirGroup) {
