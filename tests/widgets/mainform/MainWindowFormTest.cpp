@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -446,6 +448,40 @@ TEST_F(MainWindowTest, AdapterListHasTheFocusAtStartAndASpaceDoesNotPushExit) {
   ASSERT_GE(visited.size(), 3u);
   EXPECT_EQ(visited.front(), window->btnRefresh);  // Connect is disabled until an adapter is found
   EXPECT_EQ(visited.back(), window->btnExit);
+}
+
+// Every group's frame runs along the group's top edge with the title inside it, so no control
+// placed near a group's top crosses a frame line, and no control covers a title.
+TEST_F(MainWindowTest, GroupFramesRunAlongTheirEdgesWithTheTitleInside) {
+  for (QGroupBox* group : window->findChildren<QGroupBox*>()) {
+    SCOPED_TRACE(keyOf(group).toStdString());
+    for (int page = 0; page < window->tabMain->count(); ++page) {
+      if (window->tabMain->widget(page)->isAncestorOf(group)) window->tabMain->setCurrentIndex(page);
+    }
+    group->setEnabled(true);
+    QApplication::processEvents();
+    const QImage picture = group->grab().toImage();
+    // The frame's top line, looked for near the right edge, where no control sits.
+    const int x = picture.width() - 4;
+    const QColor background = picture.pixelColor(x, picture.height() / 2);
+    int frameTop = -1;
+    for (int y = 0; y < picture.height() && frameTop < 0; ++y) {
+      const QColor c = picture.pixelColor(x, y);
+      if (std::abs(c.lightness() - background.lightness()) > 20) frameTop = y;
+    }
+    EXPECT_GE(frameTop, 0);
+    EXPECT_LE(frameTop, 2) << "the frame's top line is drawn below the group's top";
+
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    for (QWidget* child : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (!child->property("index").isValid()) continue;
+      EXPECT_FALSE(child->geometry().intersects(title)) << keyOf(child).toStdString() << " covers the title";
+    }
+  }
 }
 
 TEST_F(MainWindowTest, RadioPairsAreExclusiveOnlyWithinTheirGroup) {
