@@ -14,6 +14,7 @@
 
 #include "protocol/adapterWindow.h"
 #include "ui/panels/logTextView.h"
+#include "ui/panels/uartTraffic.h"
 
 class QAbstractButton;
 class UpdateClient;
@@ -416,6 +417,11 @@ class MainWindow : public QMainWindow, public adapterWindow {
   // The traffic view as appended; bound to txtUartTraffic on first use.
   logTextView& uartTraffic();
   logTextView uartTraffic_;
+  // Received text whose end may begin a line-end sequence waits for the next batch, or for this
+  // one-shot timer (made on first use), or for anything else to be appended to the view.
+  uartTraffic::receivedText uartReceived_;
+  QTimer* uartReceivedTimer_ = nullptr;
+  void showHeldUARTText();
   // Leaving a running bridge from the window: the bridge group off, "+++UART0" queued.
   void leaveUARTBridge(const QString& pendingAction);
   void enableUARTSettings(bool enabled);

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "platform/SerialPort.h"
 #include "platform/Services.h"
@@ -26,6 +27,10 @@ const QString kStopBridge = QStringLiteral("Stop UART Bridge");
 
 constexpr quint32 kLowestBaud = 300;
 constexpr quint32 kHighestBaud = 1000000;
+
+// Longer than the reply assembly holds a growing batch (500 ms), so a stream that never pauses
+// still brings the rest of a cut sequence before the held part is shown as it stands.
+constexpr int kHeldTextMs = 1000;
 
 }  // namespace
 
@@ -123,6 +128,7 @@ void MainWindow::btnUARTSend_Action() {
   const bool willQueue = serial != nullptr && serial->open() && commandQueue().size() < serialQueue::maxSize;
   adapter->sendSerial(typed + ending, tarvoHostAdapter::uartBridgeData);
   if (willQueue) {
+    showHeldUARTText();
     uartTraffic().append(typed + (rdoUartLineEndingNone->isChecked() ? QString() : uartTraffic::kLineEnd));
   }
   txtUartTransmit->clear();
@@ -132,9 +138,13 @@ bool MainWindow::txtUartTraffic_KeyDown(const QString& key) {
   return key != QString(QChar(9));  // Tab moves on; nothing else gets in
 }
 
-void MainWindow::btnUARTClearLog_Action() { uartTraffic().clear(); }
+void MainWindow::btnUARTClearLog_Action() {
+  uartReceived_.clear();
+  uartTraffic().clear();
+}
 
 void MainWindow::btnUARTSaveLog_Action() {
+  showHeldUARTText();
   logExport::saveLog(QStringLiteral("Save UART Transaction Log As..."), QStringLiteral("UartLog"),
                      [this] { return uartTraffic_.text().toUtf8(); });
 }
@@ -147,8 +157,21 @@ void MainWindow::updateUARTPanel(const QString& key, qint64 value, const QString
     }
     txtUartBaudRate->setText(QString::number(value));
   } else if (textIs(key, QStringLiteral("RXDATA"))) {
-    uartTraffic().append(uartTraffic::shownFromReceived(text));  // no scrolling: the user reads on
+    uartTraffic().append(uartReceived_.take(text));  // no scrolling: the user reads on
+    if (uartReceived_.holding()) {
+      if (!uartReceivedTimer_) {
+        uartReceivedTimer_ = new QTimer(this);
+        uartReceivedTimer_->setSingleShot(true);
+        uartReceivedTimer_->setInterval(kHeldTextMs);
+        QObject::connect(uartReceivedTimer_, &QTimer::timeout, this, [this] { showHeldUARTText(); });
+      }
+      uartReceivedTimer_->start();
+    }
   }
+}
+
+void MainWindow::showHeldUARTText() {
+  if (uartReceived_.holding()) uartTraffic().append(uartReceived_.flush());
 }
 
 logTextView& MainWindow::uartTraffic() {
