@@ -31,12 +31,21 @@ bool commandSequence::isComplete() const { return state == tarvoHostAdapter::idl
 qint64 commandSequence::sendNextCommand() {
   qint64 result = -1;
   if (sentIndex >= 0 && sentIndex < static_cast<qint64>(commands.size())) {
-    const std::shared_ptr<serialCommand>& cmd = commands[static_cast<size_t>(sentIndex)];
+    const std::shared_ptr<serialCommand> cmd = commands[static_cast<size_t>(sentIndex)];
     if (getFlagSent(sentIndex) != 0) {
       Services::instance().messageBox(QStringLiteral("command already sent: ") + cmd->cmd);
     } else {
       // Straight onto the queue: no port open, no message.
-      if (adapterWindow* main = adapterWindow::instance()) main->commandQueue().add(cmd);
+      adapterWindow* main = adapterWindow::instance();
+      const serialQueue::refusal why = main != nullptr
+                                           ? main->commandQueue().addGroup({cmd})
+                                           : serialQueue::refusal::full;
+      if (why != serialQueue::refusal::none) {
+        // No reply will ever come for it: end here rather than stall with the sequence active.
+        ++sentIndex;
+        endWithRefusal(serialQueue::refusalText(why));
+        return -1;
+      }
       state = cmd->cmdEnum;
       setFlagSent(sentIndex);
     }
@@ -47,6 +56,20 @@ qint64 commandSequence::sendNextCommand() {
   ++sentIndex;
   return result;
 }
+
+void commandSequence::endWithRefusal(const QString& message) {
+  // Clearing activeSequence may drop the last other reference to this sequence.
+  const std::shared_ptr<commandSequence> self = weak_from_this().lock();
+  endSequence();
+  endedByRefusal_ = true;
+  if (adapterWindow* main = adapterWindow::instance()) {
+    const std::shared_ptr<tarvoHostAdapter> tarvo = main->tarvo();
+    if (tarvo && tarvo->activeSequence.get() == this) tarvo->activeSequence = nullptr;
+  }
+  stepRefused(message);
+}
+
+void commandSequence::stepRefused(const QString& message) { Services::instance().messageBox(message); }
 
 int commandSequence::flag(qint64 index, quint8 bit) const {
   if (index < 0 || index >= commandFlags.size()) return 0;

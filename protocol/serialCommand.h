@@ -19,4 +19,7 @@ class serialCommand {
   tarvoHostAdapter::tarvoSerialCommManagerState cmdEnum = tarvoHostAdapter::idle;
   std::atomic<bool> sent{false};
   bool sequence = false;  // set before the command is queued, never after
+  // Queued by serialQueue::replaceOrAdd: a setting sent continuously (a slider) whose unsent text
+  // a newer value of the same kind may replace. Set before the command is queued, never after.
+  bool replaceable = false;
 };

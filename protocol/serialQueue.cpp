@@ -12,13 +12,61 @@ bool holdsLineBreak(const QString& text) {
 
 }  // namespace
 
-bool serialQueue::add(std::shared_ptr<serialCommand> cmd) {
-  if (!cmd) return false;
-  if (cmd->cmdEnum != tarvoHostAdapter::uartBridgeData && holdsLineBreak(cmd->cmd)) return false;
+QString serialQueue::refusalText(refusal why) {
+  switch (why) {
+    case refusal::full:
+      return QStringLiteral("Too many commands are waiting for the adapter. Please try again.");
+    case refusal::lineBreak:
+      return QStringLiteral("The command holds a line break or a NUL character and was not sent.");
+    case refusal::tooLong:
+      return QStringLiteral("The command is longer than %1 bytes and was not sent.").arg(maxCommandBytes);
+    case refusal::none:
+      break;
+  }
+  return QString();
+}
+
+serialQueue::refusal serialQueue::textRefusal(const serialCommand& cmd) {
+  if (cmd.cmdEnum == tarvoHostAdapter::uartBridgeData) return refusal::none;
+  if (holdsLineBreak(cmd.cmd)) return refusal::lineBreak;
+  // A UTF-8 byte takes at most one character, so only a long text needs encoding to be sure.
+  if (cmd.cmd.size() > maxCommandBytes / 3 && cmd.cmd.toUtf8().size() > maxCommandBytes) {
+    return refusal::tooLong;
+  }
+  return refusal::none;
+}
+
+bool serialQueue::add(std::shared_ptr<serialCommand> cmd) { return addGroup({std::move(cmd)}) == refusal::none; }
+
+serialQueue::refusal serialQueue::addGroup(const std::vector<std::shared_ptr<serialCommand>>& group) {
+  for (const auto& cmd : group) {
+    if (!cmd) return refusal::lineBreak;
+    if (const refusal why = textRefusal(*cmd); why != refusal::none) return why;
+  }
   std::lock_guard lock(mutex_);
-  if (static_cast<qsizetype>(commandArray_.size()) >= maxSize) return false;
+  if (static_cast<qsizetype>(commandArray_.size() + group.size()) > maxSize) return refusal::full;
+  commandArray_.insert(commandArray_.end(), group.begin(), group.end());
+  return refusal::none;
+}
+
+serialQueue::refusal serialQueue::replaceOrAdd(std::shared_ptr<serialCommand> cmd) {
+  if (!cmd) return refusal::lineBreak;
+  if (const refusal why = textRefusal(*cmd); why != refusal::none) return why;
+  cmd->replaceable = true;
+  std::lock_guard lock(mutex_);
+  // Only the run of unsent slider settings at the tail may be rewritten: the value then still
+  // goes out after every command the user queued before it.
+  for (auto it = commandArray_.rbegin(); it != commandArray_.rend(); ++it) {
+    serialCommand& queued = **it;
+    if (!queued.replaceable || queued.sent.load()) break;
+    if (queued.cmdEnum == cmd->cmdEnum) {
+      queued.cmd = cmd->cmd;
+      return refusal::none;
+    }
+  }
+  if (static_cast<qsizetype>(commandArray_.size()) >= maxSize) return refusal::full;
   commandArray_.push_back(std::move(cmd));
-  return true;
+  return refusal::none;
 }
 
 std::shared_ptr<serialCommand> serialQueue::peek() const {
@@ -41,7 +89,7 @@ void serialQueue::removeAll(bool all) {
   } else {
     std::erase_if(commandArray_, [](const auto& c) { return !c->sent.load(); });
   }
-  waitForResponse_ = false;
+  clearWaitLocked();
 }
 
 qsizetype serialQueue::size() const {
@@ -56,7 +104,22 @@ bool serialQueue::waitForResponse() const {
 
 void serialQueue::setWaitForResponse(bool wait) {
   std::lock_guard lock(mutex_);
-  waitForResponse_ = wait;
+  if (wait) {
+    waitForResponse_ = true;
+  } else {
+    clearWaitLocked();
+  }
+}
+
+bool serialQueue::awaitReply(std::chrono::milliseconds most) {
+  std::unique_lock lock(mutex_);
+  replyWait_.wait_for(lock, most, [this] { return !waitForResponse_; });
+  return waitForResponse_;
+}
+
+void serialQueue::clearWaitLocked() {
+  waitForResponse_ = false;
+  replyWait_.notify_all();
 }
 
 serialQueue::headTake serialQueue::retireHead(
@@ -67,7 +130,7 @@ serialQueue::headTake serialQueue::retireHead(
   take.inFlight = commandArray_.front();
   if (take.inFlight->sent.load() && shouldRetire(*take.inFlight)) {
     commandArray_.pop_front();
-    waitForResponse_ = false;
+    clearWaitLocked();
     take.retired = true;
   }
   return take;

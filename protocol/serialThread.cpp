@@ -60,8 +60,8 @@ void serialThread::run() {
       std::this_thread::sleep_for(milliseconds(sleepMs));
     } else {
       // The exit flag is read before the queue, so a worker told to exit touches nothing more.
-      while (!exiting() && queue_->waitForResponse()) {
-        std::this_thread::sleep_for(milliseconds(waitSleepMs));
+      // Each wait step ends early when the reply handler retires the head.
+      while (!exiting() && queue_->awaitReply(milliseconds(waitSleepMs))) {
         std::this_thread::yield();
       }
     }

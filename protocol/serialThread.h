@@ -21,7 +21,8 @@ class adapterInUse {
 };
 
 // The worker that writes queued commands to the adapter's port, one at a time: idle looks every
-// 100 ms, and while a written command awaits its reply, looks every 20 ms. It never touches a window.
+// 100 ms, and while a written command awaits its reply, waits in steps of at most 20 ms that the
+// retirement of the head ends at once. It never touches a window.
 class serialThread {
  public:
   static constexpr int idleSleepMs = 100;

@@ -49,16 +49,44 @@ bool tarvoHostAdapter::connect(SerialPort* serial) {
   return serial->open();
 }
 
-void tarvoHostAdapter::sendSerial(const QString& cmd, tarvoSerialCommManagerState state) {
+namespace {
+
+// Shows why the queue refused a command; false, so a caller can return it.
+bool shownRefusal(serialQueue::refusal why) {
+  if (why == serialQueue::refusal::none) return true;
+  Services::instance().messageBox(serialQueue::refusalText(why));
+  return false;
+}
+
+}  // namespace
+
+bool tarvoHostAdapter::openForQueuing(bool showFailure) {
   SerialPort* serial = usb.load();
-  if (serial == nullptr) return;
-  if (!serial->open()) {
-    Services::instance().messageBox(kOpenFailed);
-    return;
-  }
-  if (adapterWindow* main = adapterWindow::instance()) {
-    main->commandQueue().add(std::make_shared<serialCommand>(cmd, state, false));
-  }
+  if (serial == nullptr) return false;
+  if (serial->open()) return true;
+  if (showFailure) Services::instance().messageBox(kOpenFailed);
+  return false;
+}
+
+bool tarvoHostAdapter::sendSerial(const QString& cmd, tarvoSerialCommManagerState state) {
+  return sendSerialGroup({{cmd, state}});
+}
+
+bool tarvoHostAdapter::sendSerialReplacing(const QString& cmd, tarvoSerialCommManagerState state) {
+  if (!openForQueuing(true)) return false;
+  adapterWindow* main = adapterWindow::instance();
+  if (main == nullptr) return false;
+  return shownRefusal(main->commandQueue().replaceOrAdd(std::make_shared<serialCommand>(cmd, state, false)));
+}
+
+bool tarvoHostAdapter::sendSerialGroup(const commandList& commands) {
+  if (!openForQueuing(true)) return false;
+  adapterWindow* main = adapterWindow::instance();
+  if (main == nullptr) return false;
+  std::vector<std::shared_ptr<serialCommand>> group;
+  group.reserve(static_cast<size_t>(commands.size()));
+  for (const auto& [text, state] : commands) group.push_back(std::make_shared<serialCommand>(text, state, false));
+  return shownRefusal(main->commandQueue().addGroup(group));
 }
 
 void tarvoHostAdapter::disconnect(const QString& reason, adapterWindow& window) {

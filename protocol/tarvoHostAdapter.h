@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -136,8 +138,20 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
   // Binds serial to this adapter's port and opens it. False, with nothing opened, when the port
   // is no longer listed or does not open.
   bool connect(SerialPort* serial);
-  // Queues cmd (without line ending) for the worker; the port is opened first.
-  void sendSerial(const QString& cmd, tarvoSerialCommManagerState state);
+  // Queues cmd (without line ending) for the worker; the port is opened first. True when it was
+  // queued. A refusal is shown to the user in a message box: the port does not open, the queue is
+  // full, or the text is not a command line (a line break or NUL, or longer than the queue's cap;
+  // bridge text excepted). Without a serial port nothing is queued or shown.
+  bool sendSerial(const QString& cmd, tarvoSerialCommManagerState state);
+  // The same for a setting sent continuously (a slider): replaces the text of this kind's own
+  // unsent command when one waits at the tail, else appends (serialQueue::replaceOrAdd). Used
+  // through the builders' replacePending argument.
+  bool sendSerialReplacing(const QString& cmd, tarvoSerialCommManagerState state);
+  // Several commands that only make sense together, queued all or none: the port is opened once
+  // and every text and the room for all are checked first; one refusal refuses the group with
+  // one message.
+  using commandList = QList<QPair<QString, tarvoSerialCommManagerState>>;
+  bool sendSerialGroup(const commandList& commands);
   // Ends the connection; a non-empty reason ("+RESET", "+BTLDR") is sent as the last command.
   void disconnect(const QString& reason, adapterWindow& window);
 
@@ -157,37 +171,48 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
   // The reply handler: one batch of received text.
   void receiveSerial(const QString& batch, adapterWindow& window);
 
-  // Command builders.
-  void getI2CFrequencyKHz();
-  void getI2CPullUps();
-  void getIOpinOpMode(qint64 pin);
-  void getIOpinValue(qint64 pin);
-  void getOperationMode();
-  void getSPIBitOrder();
-  void getSPIFrequencyKHz();
-  void getSPIMode();
-  void getSPITXBits();
-  void getUartBaudRate();
-  void getUARTDataBits();
-  void getUARTParity();
-  void getUartStopBits();
-  void readRegisterI2C(const QString& address, const QString& regHigh, const QString& regLow,
+  // Command builders. Each returns true when its commands were queued and false when nothing
+  // was (a guard that does not hold, or a refusal, which sendSerial has shown). A builder of
+  // several commands queues all of them or none.
+  bool getI2CFrequencyKHz();
+  bool getI2CPullUps();
+  bool getIOpinOpMode(qint64 pin);
+  bool getIOpinValue(qint64 pin);
+  bool getOperationMode();
+  bool getSPIBitOrder();
+  bool getSPIFrequencyKHz();
+  bool getSPIMode();
+  bool getSPITXBits();
+  bool getUartBaudRate();
+  bool getUARTDataBits();
+  bool getUARTParity();
+  bool getUartStopBits();
+  bool readRegisterI2C(const QString& address, const QString& regHigh, const QString& regLow,
                        const QString& count, bool use16);
-  void requestBytesI2C(const QString& address, qint64 count);
-  void scanI2C(const QString& address);
-  void setI2CFrequencyKHz(qint64 kHz);
-  void setI2CPullUps(const QString& s);
-  void setIOpinOpMode(qint64 pin, const QString& mode);
-  void setIOpinPWMFreq(qint64 pin, qint64 freq);
-  void setIOpinValue(qint64 pin, const QString& value);
-  bool setLED(const QString& s);
-  void setLEDRGB(qint64 red, qint64 green, qint64 blue);
-  void setOperationMode(const QString& mode);
-  void setSPIBitOrder(const QString& s);
-  void setSPIChipSelectPin();
-  void setSPIFrequencyKHz(qint64 kHz);
-  void setUartBaudRate(qint64 baud);
-  void writeBytesI2C(const QString& address, const QString& bytes, bool repeatedStart);
+  bool requestBytesI2C(const QString& address, qint64 count);
+  bool scanI2C(const QString& address);
+  bool setI2CFrequencyKHz(qint64 kHz);
+  bool setI2CPullUps(const QString& s);
+  bool setIOpinOpMode(qint64 pin, const QString& mode);
+  // replacePending: a slider's value, which replaces this pin's own unsent PWM frequency (or
+  // value) command instead of queuing behind it; a button press (HIGH, LOW) leaves it false.
+  // The PWM duty goes out as the pin's value.
+  bool setIOpinPWMFreq(qint64 pin, qint64 freq, bool replacePending = false);
+  bool setIOpinValue(qint64 pin, const QString& value, bool replacePending = false);
+  bool setLED(const QString& s);  // false in every case, as it always was
+  // replacePending: the Device tab's sliders, which replace their own unsent LED command.
+  bool setLEDRGB(qint64 red, qint64 green, qint64 blue, bool replacePending = false);
+  bool setOperationMode(const QString& mode);
+  bool setSPIBitOrder(const QString& s);
+  // The chip-select pin made a digital output at its idle level: two commands, as one group.
+  bool setSPIChipSelectPin();
+  bool setSPIFrequencyKHz(qint64 kHz);
+  bool setUartBaudRate(qint64 baud);
+  bool writeBytesI2C(const QString& address, const QString& bytes, bool repeatedStart);
+  // SPI mode and what follows it, as one group: the mode command, the clock, bit-order, mode and
+  // bits-per-transfer queries and the chip-select set-up (the SPI tab's activation, and the
+  // deferred "SPI" action once the bridge has stopped).
+  bool enterSPIMode();
 
  private:
   // Reply arms, called by receiveSerial's dispatch with the state of the command in flight.
@@ -198,6 +223,14 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
                 adapterWindow& window);
   void replySPI(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
   void replyUART(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
+
+  // Opens the port; false (with the message shown) when it does not open or there is none.
+  bool openForQueuing(bool showFailure);
+  // The chip-select commands of setSPIChipSelectPin; chooses row 0 when no row is chosen.
+  commandList chipSelectCommands(adapterWindow& main, int& pin);
+
+  // The unfinished last line of the whole-bus scan in flight, judged with the next batch.
+  QString scanHeldLine_;
 
   QString cmdVersion = QStringLiteral("0");
   QString fwVersion = QStringLiteral("unknown");

@@ -19,22 +19,62 @@ namespace {
 // leaves it).
 bool endsScan(const QString& batch) { return textIs(batch, kNG) || textHolds(batch, QStringLiteral("SCAN OK")); }
 
+const QString kScanLineMarker = QStringLiteral("-I2C0");
+
+// The text of a whole-bus scan split where its last line is unfinished: that line is held back
+// and judged with the next batch, so that a line cut anywhere is read once, whole. A line is
+// finished once it holds its result word ("OK" or "NG", which follow the address) or is followed
+// by a line end.
+struct scanCut {
+  QString judged;
+  QString held;
+};
+
+scanCut cutUnfinishedLine(const QString& text) {
+  if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) return {text, QString()};
+  // Cut inside the marker that begins a new line.
+  for (qsizetype n = kScanLineMarker.size() - 1; n >= 1; --n) {
+    if (text.endsWith(kScanLineMarker.left(n), Qt::CaseInsensitive)) return {text.chopped(n), text.right(n)};
+  }
+  const qsizetype last = text.lastIndexOf(kScanLineMarker, -1, Qt::CaseInsensitive);
+  if (last < 0) return {text, QString()};
+  const QString line = text.mid(last + kScanLineMarker.size());
+  if (replyGrammar::textHoldsAfterStart(line, QStringLiteral("OK")) ||
+      replyGrammar::textHoldsAfterStart(line, QStringLiteral("NG"))) {
+    return {text, QString()};
+  }
+  return {text.left(last), text.mid(last)};
+}
+
 }  // namespace
 
 void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& window) {
   // A nested call (from a modal window an arm opens) must not see this call's text or objects
   // change under it.
-  const QString batch = rxData;
+  QString batch = rxData;
   const std::shared_ptr<tarvoHostAdapter> self = weak_from_this().lock();
 
   writeTimeoutCall_->cancel();
 
+  // A written whole-bus scan is judged on its text so far: the line held back from the last batch
+  // and this one.
+  const QString scanText = scanHeldLine_ + batch;
   bool headSent = false;
   const serialQueue::headTake take = window.commandQueue().retireHead([&](const serialCommand& head) {
     headSent = true;
-    return head.cmdEnum != i2cScanBus || endsScan(batch);
+    return head.cmdEnum != i2cScanBus || endsScan(scanText);
   });
   const std::shared_ptr<serialCommand> inFlight = take.inFlight;
+  if (inFlight && headSent && inFlight->cmdEnum == i2cScanBus) {
+    if (take.retired) {
+      batch = scanText;
+      scanHeldLine_.clear();
+    } else {
+      scanCut cut = cutUnfinishedLine(scanText);
+      batch = std::move(cut.judged);
+      scanHeldLine_ = std::move(cut.held);
+    }
+  }
 
   if (batch.isEmpty()) return;
 

@@ -29,15 +29,10 @@ void runActionAfterBridgeStop(tarvoHostAdapter& adapter, const QString& action,
     main.quitApplication();
   } else if (textIs(action, QStringLiteral("BTLDR"))) {
     main.updateDeviceFirmware(false);
+  } else if (textIs(action, QStringLiteral("SPI"))) {
+    adapter.enterSPIMode();
   } else {
     adapter.setOperationMode(action);
-    if (textIs(action, QStringLiteral("SPI"))) {
-      adapter.getSPIFrequencyKHz();
-      adapter.getSPIBitOrder();
-      adapter.getSPIMode();
-      adapter.getSPITXBits();
-      adapter.setSPIChipSelectPin();
-    }
   }
 }
 

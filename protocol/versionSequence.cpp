@@ -56,7 +56,7 @@ void versionSequence::handleResponse(const QString& response) {
 
   sendNextCommand();
 
-  if (isComplete() && tarvo) {
+  if (isComplete() && !endedByRefusal() && tarvo) {
     main->setFWVersionText(tarvo->getFWVersion());
     main->setHWVersionText(tarvo->getHWVersion());
     main->setCMDVersionText(tarvo->getCMDVersion());

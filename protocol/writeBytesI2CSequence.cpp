@@ -25,7 +25,7 @@ void writeBytesI2CSequence::handleResponse(const QString& response) {
   // Every step is sent whatever the answer, so that the bus transaction is always closed.
   if (replyGrammar::textIs(response, replyGrammar::kNG)) refused_ = true;
   sendNextCommand();
-  if (!isComplete()) return;
+  if (!isComplete() || endedByRefusal()) return;
 
   adapterWindow* main = adapterWindow::instance();
   if (main == nullptr) return;
@@ -45,6 +45,10 @@ void writeBytesI2CSequence::handleResponse(const QString& response) {
   main->setI2CLogCell(row, 3, QString::number(payloadBytesCount));
   main->setI2CLogCell(row, 4, payloadBytesString);
   main->selectI2CLogRow(main->i2cLogRowCount() - 1);
+}
+
+void writeBytesI2CSequence::stepRefused(const QString&) {
+  if (adapterWindow* main = adapterWindow::instance()) main->updateI2CPanel(QStringLiteral("TXDBytes"), 0);
 }
 
 void writeBytesI2CSequence::setParams(const QString& address, const QString& bytes, qint64 count) {

@@ -7,7 +7,7 @@
 
 // An I2C write through the adapter's buffer: clear, fill, start, write the buffer, end; then the
 // write is logged. A refused step means the bytes may not have reached the device, so then no
-// row is logged and the write is reported as failed instead.
+// row is logged and the write is reported as failed instead; so is a step the queue refuses.
 class writeBytesI2CSequence : public commandSequence {
  public:
   using commandSequence::commandSequence;
@@ -22,6 +22,9 @@ class writeBytesI2CSequence : public commandSequence {
   void beginSequence() override;
   void handleResponse(const QString& response) override;
   void setParams(const QString& address, const QString& bytes, qint64 count);
+
+ protected:
+  void stepRefused(const QString& message) override;
 
  private:
   bool refused_ = false;

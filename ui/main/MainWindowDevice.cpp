@@ -84,7 +84,8 @@ bool uartBridgeRunning(const MainWindow& window) {
 void MainWindow::sendLEDColour() {
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
   if (!adapter) return;
-  adapter->setLEDRGB(sldrRed->value(), sldrGreen->value(), sldrBlue->value());
+  // A drag replaces its own unsent colour, so the queue never fills and the last one always goes out.
+  adapter->setLEDRGB(sldrRed->value(), sldrGreen->value(), sldrBlue->value(), true);
 }
 
 void MainWindow::sldrRed_ValueChanged() { sendLEDColour(); }

@@ -358,6 +358,15 @@ TEST_F(ioRowTexts, ARowUnderTheDisconnectDashesIsSelectedAgain) {
   EXPECT_EQ(shown(2), kDigitalIn);
 }
 
+TEST_F(ioRowTexts, AnInputOnADisabledRowIsStillRead) {
+  // Taken rows are greyed out, and a disabled button cannot be clicked; the read goes out anyway.
+  placeRow(4, 1);
+  main.gpbIOCtrl[4]->setEnabled(false);
+  main.updateIOpinMode(4, "AIN");
+  EXPECT_EQ(wireSinceLast(), QStringList({"IO4 MODE AIN", "IO4 VALUE ?", "IO4 MODE ?", "IO4 VALUE ?"}));
+  EXPECT_EQ(main.txtValueIO[4]->text(), "1.65");  // the simulated reading is "2048 1.65"
+}
+
 TEST_F(ioRowTexts, OtherWordsChangeNothing) {
   placeRow(0, 2);
   main.updateIOpinMode(0, "DOUT");

@@ -10,7 +10,7 @@
 
 #include <mutex>
 
-#include "TlsTestServer.h"
+#include "support/TlsTestServer.h"
 #include "app/MainMenuBar.h"
 #include "platform/UpdateClient.h"
 #include "support/EventWait.h"
@@ -68,7 +68,7 @@ class UpdateWindowTest : public ::testing::Test {
   }
 
   void useServer(TlsTestServer& at) {
-    auto client = std::make_shared<UpdateClient>(*window->tarvoCDN, at.baseUrl(), QList{TestPki::get()->authority});
+    std::shared_ptr<UpdateClient> client = at.clientFor(*window->tarvoCDN);
     client->manifestTimeoutMs = 300;
     client->downloadTimeoutMs = 5000;
     window->setUpdateClient(client);

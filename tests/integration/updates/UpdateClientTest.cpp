@@ -4,7 +4,7 @@
 #include <QNetworkAccessManager>
 #include <gtest/gtest.h>
 
-#include "TlsTestServer.h"
+#include "support/TlsTestServer.h"
 #include "platform/UpdateClient.h"
 
 namespace {

@@ -61,8 +61,9 @@ TEST_F(tarvoHostAdapterScanWire, EndMarkerAtStartOfBurstEndsScan) {
   adapter->scanI2C(QString());
   adapter->getI2CPullUps();
   ASSERT_TRUE(pumpUntil([&] { return called(QStringLiteral("updateI2CPanel(PULL, 0)")); }));
+  // The cut "-I2C0 " is held back and read with the next burst, so the first one counts two lines.
   EXPECT_EQ(window.callsNamed(QStringLiteral("updateI2CPanel")),
-            QStringList({"updateI2CPanel(SCANNING, 2)", "updateI2CPanel(SCANCOMPLETE, 1)",
+            QStringList({"updateI2CPanel(SCANNING, 1)", "updateI2CPanel(SCANCOMPLETE, 1)",
                          "updateI2CPanel(PULL, 0)"}));
   EXPECT_EQ(adapter->scanDeviceList, QStringList({"0x42"}));
 }

@@ -113,4 +113,33 @@ TEST_F(tarvoHostAdapterBridgeExit, RefusedExitRunsActionAtNextConfirmedExit) {
   EXPECT_EQ(adapter->ActivateModeAfterUARTBridgeStop, "NONE");
 }
 
+// The deferred SPI activation is one group: with room for only some of its seven commands the
+// adapter must not be left in SPI mode without its chip-select pin.
+TEST_F(tarvoHostAdapterBridgeExit, DeferredSPIActivationIsQueuedWholeOrNotAtAll) {
+  for (const int room : {5, 6, 7}) {
+    SCOPED_TRACE(room);
+    queue().removeAll(true);
+    window.clearCalls();
+    window.services.messages.clear();
+    adapter->uart0BridgeOpen = true;
+    adapter->ActivateModeAfterUARTBridgeStop = QStringLiteral("SPI");
+    inFlight(A::uartBridgeExit);
+    for (int i = 0; i < serialQueue::maxSize - room; ++i)
+      ASSERT_TRUE(queue().add(std::make_shared<serialCommand>(QStringLiteral("F"), A::idle, false)));
+    receive(QStringLiteral("-OK"));  // retires the exit: `room` entries are free
+    const QStringList spi = queued().mid(serialQueue::maxSize - room);
+    if (room == 7) {
+      EXPECT_EQ(spi.size(), 7);
+      EXPECT_EQ(spi.last(), "IO0 VALUE HIGH|17");
+      EXPECT_TRUE(window.services.messages.isEmpty());
+      EXPECT_EQ(window.callsNamed("updateIOPinChipSelect"), QStringList{"updateIOPinChipSelect(0)"});
+    } else {
+      EXPECT_TRUE(spi.isEmpty()) << spi.join(", ").toStdString();
+      EXPECT_EQ(window.services.messages, QStringList{serialQueue::refusalText(serialQueue::refusal::full)});
+      EXPECT_TRUE(window.callsNamed("updateIOPinChipSelect").isEmpty());
+    }
+    EXPECT_EQ(adapter->ActivateModeAfterUARTBridgeStop, "NONE");
+  }
+}
+
 }  // namespace

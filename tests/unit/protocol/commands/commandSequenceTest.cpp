@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <functional>
 #include <optional>
 
 #include "protocol/commandSequence.h"
@@ -203,5 +204,76 @@ TEST_P(writeBytesI2CSequenceTest, SendsFiveStepsThenLogsTheWrite) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, writeBytesI2CSequenceTest, ::testing::ValuesIn(kWriteCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A step the queue refuses gets no reply, so the sequence must end there instead of stalling with
+// activeSequence set; the user is told, and a write logs no row.
+TEST_F(commandSequenceTest, RefusedFirstStepEndsTheSequence) {
+  for (int i = 0; i < serialQueue::maxSize; ++i)
+    ASSERT_TRUE(queue().add(std::make_shared<serialCommand>(QStringLiteral("F"), tarvoHostAdapter::idle, false)));
+  const struct {
+    const char* name;
+    std::function<std::shared_ptr<commandSequence>()> make;
+    QStringList panelCalls;
+    QStringList messages;
+  } cases[] = {
+      {"write",
+       [] {
+         auto s = std::make_shared<writeBytesI2CSequence>(QStringLiteral("writeBytesI2C"));
+         s->setParams(QStringLiteral("0x42"), QStringLiteral("01"), 1);
+         s->addWriteCommands(false);
+         return s;
+       },
+       {"updateI2CPanel(TXDBytes, 0)"},
+       {}},
+      {"version", [] { return std::make_shared<versionSequence>(); }, {},
+       {serialQueue::refusalText(serialQueue::refusal::full)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.clearCalls();
+    window.services.messages.clear();
+    std::weak_ptr<commandSequence> weak;
+    {
+      auto sequence = c.make();
+      weak = sequence;
+      adapter->activeSequence = sequence;
+      sequence->beginSequence();
+      EXPECT_TRUE(sequence->isComplete());
+      EXPECT_EQ(sequence->sendNextCommand(), -1);
+    }
+    EXPECT_EQ(adapter->activeSequence, nullptr);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(window.callsNamed("updateI2CPanel"), c.panelCalls);
+    EXPECT_TRUE(window.callsNamed("updateDeviceFirmware").isEmpty());
+    EXPECT_EQ(window.services.messages, c.messages);
+    EXPECT_EQ(queue().size(), serialQueue::maxSize);
+    EXPECT_TRUE(window.i2cLog.isEmpty());
+  }
+}
+
+TEST_F(commandSequenceTest, RefusedLaterStepOfAWriteEndsItWithTheFailureAndNoRow) {
+  auto sequence = std::make_shared<writeBytesI2CSequence>(QStringLiteral("writeBytesI2C"));
+  // A payload with a line break: its buffer command is refused once the clear has been answered.
+  sequence->setParams(QStringLiteral("0x42"), QStringLiteral("01\n+RESET"), 2);
+  sequence->addWriteCommands(false);
+  adapter->activeSequence = sequence;
+  sequence->beginSequence();
+  ASSERT_EQ(queued(), QStringList{"BUF0 CLEAR|44"});
+
+  answer(QStringLiteral("-OK"));
+  EXPECT_EQ(queue().size(), 0);
+  EXPECT_EQ(adapter->activeSequence, nullptr);
+  EXPECT_TRUE(sequence->isComplete());
+  EXPECT_EQ(window.callTexts(), QStringList{"updateI2CPanel(TXDBytes, 0)"});
+  EXPECT_TRUE(window.i2cLog.isEmpty());
+  // Nothing more goes out for it, whatever arrives later.
+  receive(QStringLiteral("-OK"));
+  EXPECT_EQ(queue().size(), 0);
+  EXPECT_EQ(window.callTexts(), QStringList{"updateI2CPanel(TXDBytes, 0)"});
+}
 
 }  // namespace

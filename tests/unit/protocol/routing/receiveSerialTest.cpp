@@ -6,6 +6,7 @@
 #include "platform/DelayedCall.h"
 #include "protocol/commandSequence.h"
 #include "protocol/versionSequence.h"
+#include "support/wireFixture.h"
 #include "unit/protocol/routing/protocolFixture.h"
 
 namespace {
@@ -142,6 +143,40 @@ TEST_F(receiveSerialTest, WholeBusScanEnds) {
     receive(c.batch);
     EXPECT_EQ(queue().peek() != scan, c.ends);
     EXPECT_EQ(queue().waitForResponse(), !c.ends);
+  }
+}
+
+// The scan's reply cut into three batches at every pair of places (each batch in the form the
+// reply assembly gives it): the scan ends exactly once, after its last piece, with every found
+// address counted once, and the command behind it is then released.
+TEST_F(receiveSerialTest, WholeBusScanCutAnywhereEndsOnceWithEveryAddressOnce) {
+  const QByteArray reply = "-I2C0 SCAN 0x40 NG\r\n-I2C0 SCAN 0x42 OK\r\n-I2C0 SCAN 0x44 OK\r\n-I2C0 SCAN OK\r\n";
+  QStringList listAtEnd;
+  window.onCall = [&](const RecordingWindow::Call& call) {
+    if (call.text() == "updateI2CPanel(SCANCOMPLETE, 1)") listAtEnd = adapter->scanDeviceList.value_or(QStringList{"null"});
+  };
+  for (qsizetype first = 1; first < reply.size(); ++first) {
+    for (qsizetype second = first; second < reply.size(); ++second) {
+      const QByteArray pieces[] = {reply.left(first), reply.mid(first, second - first), reply.mid(second)};
+      SCOPED_TRACE(QString::fromLatin1(pieces[0] + "|" + pieces[1] + "|" + pieces[2]).toStdString());
+      queue().removeAll(true);
+      window.clearCalls();
+      listAtEnd.clear();
+      adapter->scanI2C(QString());
+      ASSERT_EQ(queue().size(), 1);
+      queue().peek()->sent = true;
+      queue().setWaitForResponse(true);
+      adapter->getI2CFrequencyKHz();
+      for (int i = 0; i < 3; ++i) {
+        const QString batch = wireFixture::batchOf(pieces[i]);
+        if (batch.isEmpty()) continue;  // the reply assembly hands on no empty batch
+        ASSERT_EQ(queued().size(), 2) << "ended early, at piece " << i;
+        receive(batch);
+      }
+      EXPECT_EQ(queued(), QStringList{"I2C0 CLK ?|32"});
+      EXPECT_EQ(window.callsNamed("updateI2CPanel").count("updateI2CPanel(SCANCOMPLETE, 1)"), 1);
+      EXPECT_EQ(listAtEnd, (QStringList{"0x42", "0x44"}));
+    }
   }
 }
 

@@ -142,12 +142,16 @@ TEST_F(tarvoHostAdapterSendTest, PortThatDoesNotOpenShowsTheMessageOncePerComman
   EXPECT_EQ(window.services.messages, QStringList({kOpenFailed, kOpenFailed}));
 }
 
-TEST_F(tarvoHostAdapterSendTest, TheSixtyFifthCommandIsDropped) {
-  for (int i = 0; i < 65; ++i) adapter.sendSerial(QString("IO0 VALUE %1").arg(i), tarvoHostAdapter::io0ValueSet);
+// A full queue refuses the command; the caller learns it and the user is told once.
+TEST_F(tarvoHostAdapterSendTest, TheSixtyFifthCommandIsRefusedAndTheUserIsTold) {
+  for (int i = 0; i < 64; ++i) {
+    ASSERT_TRUE(adapter.sendSerial(QString("IO0 VALUE %1").arg(i), tarvoHostAdapter::io0ValueSet));
+  }
+  EXPECT_FALSE(adapter.sendSerial("IO0 VALUE 64", tarvoHostAdapter::io0ValueSet));
   const QStringList queued = queuedTexts(*window.queue);
   EXPECT_EQ(queued.size(), 64);
   EXPECT_EQ(queued.last(), "IO0 VALUE 63");
-  EXPECT_TRUE(window.services.messages.isEmpty());
+  EXPECT_EQ(window.services.messages, QStringList{serialQueue::refusalText(serialQueue::refusal::full)});
 }
 
 struct DisconnectCase {

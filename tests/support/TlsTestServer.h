@@ -10,7 +10,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <functional>
 #include <memory>
+
+class QNetworkAccessManager;
+class UpdateClient;
 
 // Certificates made for the test run with the openssl tool: a test authority with a server
 // certificate for 127.0.0.1 and localhost, and a second, unknown authority with its own.
@@ -50,7 +54,13 @@ class TlsTestServer {
   void answer(const QString& path, Answer answer) { answers_[path] = std::move(answer); }
   void answer(const QString& path, int status, const QByteArray& body) { answers_[path] = {status, body}; }
 
+  // A client of this server through `network`, trusting the test authority.
+  std::shared_ptr<UpdateClient> clientFor(QNetworkAccessManager& network) const;
+  // Both manifests say that `firmwareVersion` and this program are the latest.
+  void serveLatest(const QByteArray& firmwareVersion);
+
   QStringList requests;  // paths asked for, in order
+  std::function<void(const QString& path)> onRequest;  // told of each request as it arrives
 
  private:
   void serve(QTcpSocket* socket);

@@ -1,4 +1,4 @@
-#include "TlsTestServer.h"
+#include "support/TlsTestServer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -6,6 +6,9 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
+
+#include "app/App.h"
+#include "platform/UpdateClient.h"
 
 namespace {
 
@@ -118,6 +121,7 @@ void TlsTestServer::serve(QTcpSocket* socket) {
     const QList<QByteArray> line = request->left(request->indexOf("\r\n")).split(' ');
     const QString path = line.size() > 1 ? QString::fromLatin1(line[1]) : QString();
     requests << path;
+    if (onRequest) onRequest(path);
     request->clear();
     const Answer answer = answers_.value(path, Answer{404, "not here"});
     const QByteArray head = QByteArray("HTTP/1.1 ") + QByteArray::number(answer.status) + " Scripted\r\n" +
@@ -131,4 +135,22 @@ void TlsTestServer::serve(QTcpSocket* socket) {
       alive->disconnectFromHost();
     });
   });
+}
+
+std::shared_ptr<UpdateClient> TlsTestServer::clientFor(QNetworkAccessManager& network) const {
+  const TestPki* pki = TestPki::get();
+  return std::make_shared<UpdateClient>(network, baseUrl(),
+                                        pki ? QList<QSslCertificate>{pki->authority} : QList<QSslCertificate>{});
+}
+
+void TlsTestServer::serveLatest(const QByteArray& firmwareVersion) {
+  answer(QStringLiteral("/fw/vexo/latest/latest.json"), 200,
+         "{\"version\":\"" + firmwareVersion + "\",\"url\":\"" + url(QStringLiteral("/fw/latest.fig")).toEncoded() +
+             "\",\"checksum\":\"" + QByteArray(64, '0') + "\"}");
+  answer(QStringLiteral("/sw/orvanta/latest.json"), 200,
+         QStringLiteral("{\"vMajor\":%1,\"vMinor\":%2,\"vBuild\":%3,\"url\":\"https://d.example/orvanta\"}")
+             .arg(App::MajorVersion)
+             .arg(App::MinorVersion)
+             .arg(App::BugVersion)
+             .toUtf8());
 }
