@@ -405,8 +405,6 @@ class MainWindow : public QMainWindow, public adapterWindow {
   // The SPI log as appended; bound to txtSPITransactionLog on first use.
   logTextView& spiLog();
   logTextView spiLog_;
-  // Queues the commands of one action all at once, or none when the queue cannot take them all.
-  bool roomForCommands(qsizetype count, const QString& tooMany);
   // Set while a clock report selects the clock list's row. Such a selection sends its clock back,
   // once per row until the user next picks a clock, so a report can never start a loop of sets
   // and queries.

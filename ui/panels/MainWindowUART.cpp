@@ -7,7 +7,6 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "platform/SerialPort.h"
 #include "platform/Services.h"
 #include "protocol/replyGrammar.h"
 #include "protocol/serialQueue.h"
@@ -124,10 +123,7 @@ void MainWindow::btnUARTSend_Action() {
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
   if (!adapter) return;
   // The view shows only what went out: a port that will not open or a full queue echoes nothing.
-  SerialPort* serial = adapter->usb.load();
-  const bool willQueue = serial != nullptr && serial->open() && commandQueue().size() < serialQueue::maxSize;
-  adapter->sendSerial(typed + ending, tarvoHostAdapter::uartBridgeData);
-  if (willQueue) {
+  if (adapter->sendSerial(typed + ending, tarvoHostAdapter::uartBridgeData)) {
     showHeldUARTText();
     uartTraffic().append(typed + (rdoUartLineEndingNone->isChecked() ? QString() : uartTraffic::kLineEnd));
   }
