@@ -110,11 +110,12 @@ bool showsRow(const QComboBox& combo, int row) {
   return combo.currentIndex() == row && combo.currentText() == combo.itemText(row);
 }
 
-// An analog level and a PWM duty both go to the adapter as the pin's value.
+// An analog level and a PWM duty both go to the adapter as the pin's value. A drag replaces its
+// own unsent value, so the queue holds one per pin and the last position always goes out.
 void sendSliderAsValue(tarvoHostAdapter& adapter, int pin, const QSlider& slider, QLineEdit& field) {
   const QString value = QString::number(slider.value());
   field.setText(value);
-  adapter.setIOpinValue(pin, value);
+  adapter.setIOpinValue(pin, value, true);
 }
 
 }  // namespace
@@ -151,7 +152,7 @@ void MainWindow::sldPWMFreqIO_ValueChanged(int index) {
   const auto adapter = tarvo();
   if (!adapter) return;
   const int hertz = sldPWMFreqIO[index]->value();
-  adapter->setIOpinPWMFreq(index, hertz);
+  adapter->setIOpinPWMFreq(index, hertz, true);
   // The partner's own handler runs inside setValue; back here its slider already holds the value,
   // so the mirror stops after one hop. The IO page need not be on screen: ask the slider itself.
   const int partner = frequencyPartner(index);

@@ -46,6 +46,7 @@ class ioRowControls : public ioWindowFixture, public ::testing::WithParamInterfa
   void pwm(int pin) { showPwm(pin); }
   void row(int pin, int index) { placeRow(pin, index); }
   void mode(const QString& word) { adapter->operationMode = word; }
+  void answerAll() { settle(); }
 };
 
 TEST_P(ioRowControls, SendsItsCommandsAndFillsItsFields) {
@@ -77,8 +78,14 @@ const ControlCase kControlCases[] = {
      [](ioRowControls&, ioWindow& w) { drag(w.sldOutValueIO[1], {100, 300, 512}); },
      {"IO1 VALUE 512"},
      [](ioWindow& w) { EXPECT_EQ(w.txtValueIO[1]->text(), "512"); }},
-    {"DutySliderSendsEveryPosition",
-     [](ioRowControls&, ioWindow& w) { drag(w.sldPWMDutyIO[4], {1000, 1024}); },
+    {"DutySliderSendsEachPositionWhileDragged",
+     [](ioRowControls& f, ioWindow& w) {
+       w.sldPWMDutyIO[4]->setSliderDown(true);
+       w.sldPWMDutyIO[4]->setSliderPosition(1000);
+       f.answerAll();
+       w.sldPWMDutyIO[4]->setSliderPosition(1024);
+       w.sldPWMDutyIO[4]->setSliderDown(false);
+     },
      {"IO4 VALUE 1000", "IO4 VALUE 1024"},
      [](ioWindow& w) { EXPECT_EQ(w.txtPWMDutyIO[4]->text(), "1024"); }},
     {"FrequencyMirrorsToAPartnerShowingPwm",
@@ -209,6 +216,60 @@ TEST_F(ioFrequencyMirror, OwnCommandPartnerCommandPartnerFieldOwnFieldAndNoThird
   EXPECT_EQ(wireSinceLast(), QStringList({"IO2 PWMFREQ 4000", "IO0 PWMFREQ 4000"}));
   EXPECT_EQ(sim.state().pins[0].pwmFreq, "4000");
   EXPECT_EQ(sim.state().pins[2].pwmFreq, "4000");
+}
+
+// ---- a drag ends with the adapter at the last position ----
+
+class ioSliderDrag : public ioWindowFixture {
+ protected:
+  // Every position from..to in steps, faster than the adapter answers (nothing is answered
+  // during the drag), then let go.
+  static void dragThrough(QSlider* slider, int from, int to, int step) {
+    slider->setSliderDown(true);
+    for (int p = from; step > 0 ? p <= to : p >= to; p += step) slider->setSliderPosition(p);
+    slider->setSliderDown(false);
+  }
+};
+
+TEST_F(ioSliderDrag, DutyEndsAtTheLastPositionWithoutFillingTheQueue) {
+  showPwm(4);
+  dragThrough(main.sldPWMDutyIO[4], 0, 1020, 4);  // 256 positions, four times the queue
+  main.sldPWMDutyIO[4]->setValue(1024);
+  const QStringList wire = wireSinceLast();
+  EXPECT_LE(wire.size(), 3) << wire.join(" | ").toStdString();
+  EXPECT_EQ(wire.value(wire.size() - 1), "IO4 VALUE 1024");
+  EXPECT_EQ(sim.state().pins[4].value, "1024");
+  EXPECT_EQ(main.txtPWMDutyIO[4]->text(), "1024");
+  EXPECT_EQ(window.services.messages, QStringList());
+}
+
+TEST_F(ioSliderDrag, FrequencyAndItsPartnerEndAtTheLastPosition) {
+  showPwm(0);
+  showPwm(2);
+  dragThrough(main.sldPWMFreqIO[0], 800, 80000, 400);  // 199 positions, two commands each
+  const QStringList wire = wireSinceLast();
+  EXPECT_LE(wire.size(), 4) << wire.join(" | ").toStdString();
+  EXPECT_EQ(sim.state().pins[0].pwmFreq, "80000");
+  EXPECT_EQ(sim.state().pins[2].pwmFreq, "80000");
+  EXPECT_EQ(main.txtPWMFreqIO[0]->text(), "80000");
+  EXPECT_EQ(main.txtPWMFreqIO[2]->text(), "80000");
+  EXPECT_EQ(window.services.messages, QStringList());
+}
+
+TEST_F(ioSliderDrag, AButtonPressIsNeitherReplacedNorOvertaken) {
+  showPwm(3);
+  QSlider* duty = main.sldPWMDutyIO[3];
+  duty->setSliderDown(true);
+  duty->setSliderPosition(10);
+  ASSERT_TRUE(sim.waitForReceivedContaining("IO3 VALUE 10\n"));  // on the wire, so no longer replaceable
+  duty->setSliderPosition(20);
+  duty->setSliderPosition(30);
+  MainWindow::pushButton(main.btnSetHighIO[3]);
+  duty->setSliderPosition(40);
+  duty->setSliderPosition(60);
+  duty->setSliderDown(false);
+  EXPECT_EQ(wireSinceLast(), QStringList({"IO3 VALUE 10", "IO3 VALUE 30", "IO3 VALUE HIGH", "IO3 VALUE 60"}));
+  EXPECT_EQ(sim.state().pins[3].value, "60");
 }
 
 // ---- the mode list's keys and wheel ----

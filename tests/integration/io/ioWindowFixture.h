@@ -15,6 +15,9 @@
 #include "support/wireFixture.h"
 #include "ui/main/MainWindow.h"
 
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 // The main window working the simulated adapter over a pseudo-terminal: the window's adapter and
 // queue are the wire fixture's, and the pin updates of the reply handler reach the window.
 class ioWindow : public MainWindow {
@@ -44,10 +47,13 @@ class ioWindowFixture : public ::testing::Test, protected wireFixture {
 
   void SetUp() override { ASSERT_TRUE(connected); }
 
+  // Runs the exchange until every queued command has been answered.
+  void settle() { EXPECT_TRUE(pumpUntil([this] { return queue().size() == 0; })); }
+
   // Runs the exchange until every queued command has been answered; the commands on the wire
   // since the last call.
   QStringList wireSinceLast() {
-    EXPECT_TRUE(pumpUntil([this] { return queue().size() == 0; }));
+    settle();
     pumpFor(2 * quietMs);  // nothing unasked may follow
     QStringList all = commands();
     QStringList fresh = all.mid(seen_);
