@@ -95,7 +95,7 @@ int serialThread::lookAndWrite() {
     entries.pop_front();
   } else {
     queue_->waitForResponse_ = true;
-    port->write((c->cmd + QLatin1Char('\n')).toUtf8());
+    port->write((c->cmd + QLatin1Char(lineEnding)).toUtf8());
     adapter->writeTimeoutCall().schedule(writeTimeoutMs);  // replaces a pending one
   }
   return 0;

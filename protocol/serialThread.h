@@ -28,6 +28,8 @@ class serialThread {
   static constexpr int idleSleepMs = 100;
   static constexpr int waitSleepMs = 20;
   static constexpr int writeTimeoutMs = 500;
+  // Ends every command line the worker writes; the port probe uses it too.
+  static constexpr char lineEnding = '\n';
 
   // isExit is the program's exit flag; it must outlive this object.
   serialThread(std::shared_ptr<serialQueue> queue, std::shared_ptr<const adapterInUse> tarvo,

@@ -49,6 +49,8 @@ bool tarvoHostAdapter::connect(SerialPort* serial) {
   return serial->open();
 }
 
+QString tarvoHostAdapter::openFailedMessage() { return kOpenFailed; }
+
 namespace {
 
 // Shows why the queue refused a command; false, so a caller can return it.

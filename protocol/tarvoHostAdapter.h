@@ -138,6 +138,8 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
   // Binds serial to this adapter's port and opens it. False, with nothing opened, when the port
   // is no longer listed or does not open.
   bool connect(SerialPort* serial);
+  // The message shown when the adapter's port will not open.
+  static QString openFailedMessage();
   // Queues cmd (without line ending) for the worker; the port is opened first. True when it was
   // queued. A refusal is shown to the user in a message box: the port does not open, the queue is
   // full, or the text is not a command line (a line break or NUL, or longer than the queue's cap;

@@ -5,8 +5,13 @@
 #include <QThread>
 
 #include "app/MainMenuBar.h"
-#include "ui/main/DeviceListThread.h"
+#include "platform/SerialPort.h"
+#include "protocol/serialQueue.h"
+#include "protocol/serialThread.h"
+#include "protocol/tarvoHostAdapter.h"
+#include "ui/common/guiUtilities.h"
 #include "ui/main/FormPlacer.h"
+#include "ui/main/ReplyAssembler.h"
 
 namespace {
 
@@ -20,18 +25,17 @@ QPointer<MainWindow>& theWindow() {
 
 }  // namespace
 
-MainWindow::MainWindow() {
+MainWindow::MainWindow() : adapterInUse_(std::make_shared<adapterInUse>()) {
   layoutWindow();
   createControls();
   AddMenuHandlers();
+  createReplyAssembly();
   adapterWindow::setInstance(this);
 }
 
 MainWindow::~MainWindow() {
+  shutdown();
   if (adapterWindow::instance() == this) adapterWindow::setInstance(nullptr);
-  // The rescan thread may still be running its body; it ends before the controls go.
-  delete updateDeviceListThread;
-  updateDeviceListThread = nullptr;
 }
 
 MainWindow& MainWindow::instance() {
@@ -40,7 +44,7 @@ MainWindow& MainWindow::instance() {
   }
   if (!theWindow()) {
     theWindow() = new MainWindow();
-    theWindow()->show();
+    theWindow()->Event_Open();  // ends with the window shown
   }
   return *theWindow();
 }

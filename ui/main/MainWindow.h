@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/PortLister.h"
 #include "protocol/adapterWindow.h"
 #include "ui/panels/logTextView.h"
 #include "ui/panels/uartTraffic.h"
@@ -33,9 +34,13 @@ class QSlider;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
-class DeviceListThread;
 class FormPlacer;
+class PortLister;
+class ReplyAssembler;
 class SerialPort;
+class adapterInUse;
+class guiUtilities;
+class serialThread;
 class enhanceTextField;
 
 // The main window: a fixed form of absolutely placed controls (content area 640 x 700 below the
@@ -97,6 +102,20 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void updateTabsBasedOnMode(const QString& mode) override;
   void disconnect(qint64 delayMs) override;
   void quitApplication() override;
+  // The window's own connection operations.
+  void Event_Open();   // fills the lists, shows the splash, starts the worker, then the first scan
+  void Event_Close();  // closes every window, sets the exit flag and joins the worker
+  void enableHelpTags(bool enabled);
+  // Probes the port at `index` of the list taken when the scan started; 0 starts a fresh scan.
+  void updateDeviceList(qint64 index);
+  // True while a scan is probing ports.
+  bool isScanning() const { return scanning_; }
+  // Stops the timers and joins the worker. Idempotent; run by every way out.
+  void shutdown();
+  // Discovery and connect list these ports instead of the system's. Set before Open.
+  void setPortLister(std::shared_ptr<const PortLister> lister);
+  // For tests: windows opened afterwards skip the 2.5 s splash.
+  static void setSplashShownForTests(bool shown);
   QString modeFooterText() const override;
   void setModeFooterText(const QString& text) override;
   QString fwVersionText() const override;
@@ -291,7 +310,7 @@ class MainWindow : public QMainWindow, public adapterWindow {
   QTimer* pollTimer = nullptr;        // one-shot, 20 ms
   QTimer* disconnectTimer = nullptr;  // one-shot, 100 ms
   QNetworkAccessManager* tarvoCDN = nullptr;
-  DeviceListThread* updateDeviceListThread = nullptr;
+  QTimer* updateDeviceListThread = nullptr;  // the rescan: one-shot, 2500 ms, restartable
 
   // ---- event handlers ----
   // Window and Device page.
@@ -373,7 +392,6 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void IDTimer_Action();
   void pollTimer_Action();
   void tarvoCDN_FileReceived(const QUrl& url, int httpStatus, const QString& file);
-  void updateDeviceListThread_Run();  // runs on the rescan thread
   void updateDeviceListThread_UserInterfaceUpdate(const QVariantList& data);
   void disconnectTimer_Action();
 
@@ -383,8 +401,43 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void createNonVisual(int step);
 
   // ---- connection state (MainWindowConnection.cpp) ----
+ public:
+  std::unique_ptr<guiUtilities> guiHelper;
+  std::unique_ptr<serialThread> commandThread;
+  qint64 connectedAdapter = 0;  // 0: batches go to discovery; n: row n-1 was connected
+  qint64 portIndex = 0;         // index of the port being probed
+  QString tarvoID = QStringLiteral("\"\\n\"");
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void createReplyAssembly();
+  void setTarvo(std::shared_ptr<tarvoHostAdapter> adapter);
+  void closeComPort();
+  void handBatchOn(const QString& batch);
+  void discoveryBranch(const QString& batch);
+  void connectToSelected();
+  void requestDisconnect();
+  bool bridgeRunning() const;
+  void leaveUartBridge(const QString& action, bool enableSettings);
+  void disconnectPin(int pin);
+  void freePin(int pin);
+  void takePin(int pin, const QString& status);
+
   std::shared_ptr<serialQueue> commandQueue_;
   std::shared_ptr<tarvoHostAdapter> tarvo_;
+  std::shared_ptr<adapterInUse> adapterInUse_;  // tarvo_ as the worker sees it
+  QList<std::shared_ptr<tarvoHostAdapter>> tarvoHostAdapters_;  // row r is item r
+  std::shared_ptr<const PortLister> portLister_;
+  QList<PortEntry> scanPorts_;  // the port list taken when the scan started
+  bool scanning_ = false;
+  bool handlingLoss_ = false;
+  qint64 drainStartedMs_ = 0;
+  QTimer* lookTimer_ = nullptr;
+  struct AssemblyParts;
+  std::shared_ptr<AssemblyParts> assemblyParts_;  // the port and timers as the assembler sees them
+  std::unique_ptr<ReplyAssembler> assembler_;
 
   // ---- device state (MainWindowDevice.cpp) ----
   UpdateClient& updateClient();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include "app/App.h"
 #include "platform/SerialPort.h"
@@ -16,7 +17,6 @@
 #include "protocol/tarvoHostAdapter.h"
 #include "ui/common/enhanceTextField.h"
 #include "ui/main/BootloaderVolumes.h"
-#include "ui/main/DeviceListThread.h"
 #include "ui/main/UpdateManifest.h"
 
 namespace {
@@ -244,11 +244,7 @@ void MainWindow::tarvoCDN_FileReceived(const QUrl& url, int, const QString&) {
 }
 
 void MainWindow::restartRescan() {
-  if (updateDeviceListThread->isRunning()) {
-    updateDeviceListThread->requestInterruption();
-    updateDeviceListThread->wait();
-  }
-  updateDeviceListThread->start();
+  updateDeviceListThread->start();  // a pending rescan starts its wait anew
 }
 
 // ---- application update ----

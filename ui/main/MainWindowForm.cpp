@@ -30,7 +30,6 @@
 #include "platform/SerialPort.h"
 #include "ui/common/enhanceTextField.h"
 #include "ui/common/keyText.h"
-#include "ui/main/DeviceListThread.h"
 #include "ui/main/FormPlacer.h"
 
 namespace {
@@ -849,17 +848,16 @@ void MainWindow::createNonVisual(int which) {
       });
       break;
     case RescanThread:
-      updateDeviceListThread = new DeviceListThread(this);
+      // The rescan waits 2.5 s and then runs on the GUI thread: a restartable one-shot timer.
+      updateDeviceListThread = new QTimer(this);
       updateDeviceListThread->setObjectName(QStringLiteral("updateDeviceListThread"));
-      updateDeviceListThread->Run = [this] {
-        reach("updateDeviceListThread_Run", kNoIndex);
-        updateDeviceListThread_Run();
-      };
-      connect(updateDeviceListThread, &DeviceListThread::userInterfaceUpdate, this,
-              [this](const QVariantList& data) {
-                reach("updateDeviceListThread_UserInterfaceUpdate", kNoIndex);
-                updateDeviceListThread_UserInterfaceUpdate(data);
-              });
+      updateDeviceListThread->setSingleShot(true);
+      updateDeviceListThread->setInterval(2500);
+      updateDeviceListThread->setTimerType(Qt::PreciseTimer);
+      connect(updateDeviceListThread, &QTimer::timeout, this, [this] {
+        reach("updateDeviceListThread_UserInterfaceUpdate", kNoIndex);
+        updateDeviceListThread_UserInterfaceUpdate({});
+      });
       break;
     default:
       break;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -114,7 +115,7 @@ TEST_F(UpdateWindowTest, NewerFirmwareIsInstalledAfterContinue) {
   EXPECT_EQ(services.messages, QStringList({kDone}));
   // One look found no change yet, then the volume was there; gone at the first completion look.
   EXPECT_EQ(services.sleeps, QList<int>({200, 100}));
-  EXPECT_TRUE(waitWhileRunningEvents([&] { return reached(QStringLiteral("updateDeviceListThread_Run")); }));
+  EXPECT_TRUE(window->updateDeviceListThread->isActive());
 }
 
 TEST_F(UpdateWindowTest, CurrentFirmwareSpeaksOnlyWhenAsked) {

@@ -25,7 +25,6 @@
 
 #include "FormFixture.h"
 #include "platform/SerialPort.h"
-#include "ui/main/DeviceListThread.h"
 
 namespace {
 
@@ -192,7 +191,7 @@ TEST_F(MainWindowTest, ControlCountsByKindMatchTheDocuments) {
     EXPECT_NE(window->findChild<QTimer*>(QString::fromLatin1(timer)), nullptr) << timer;
   }
   EXPECT_NE(window->findChild<QNetworkAccessManager*>(QStringLiteral("tarvoCDN")), nullptr);
-  EXPECT_NE(window->findChild<DeviceListThread*>(QStringLiteral("updateDeviceListThread")), nullptr);
+  EXPECT_NE(window->findChild<QTimer*>(QStringLiteral("updateDeviceListThread")), nullptr);
 }
 
 TEST_F(MainWindowTest, IoSetsHoldFiveMembersEachInItsOwnRow) {
@@ -438,18 +437,20 @@ TEST_F(MainWindowTest, RadioPairsAreExclusiveOnlyWithinTheirGroup) {
 }
 
 TEST_F(MainWindowTest, NonVisualControlsStartIdle) {
-  for (QTimer* timer : {window->IDTimer, window->pollTimer, window->disconnectTimer}) {
+  for (QTimer* timer :
+       {window->IDTimer, window->pollTimer, window->disconnectTimer, window->updateDeviceListThread}) {
     EXPECT_TRUE(timer->isSingleShot()) << timer->objectName().toStdString();
     EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
   }
   EXPECT_EQ(window->IDTimer->interval(), 500);
   EXPECT_EQ(window->pollTimer->interval(), 20);
   EXPECT_EQ(window->disconnectTimer->interval(), 100);
+  EXPECT_EQ(window->updateDeviceListThread->interval(), 2500);
   EXPECT_FALSE(window->COMPort->isOpen());
-  EXPECT_FALSE(window->updateDeviceListThread->isRunning());
 }
 
 TEST(MainWindowInstanceTest, AccessorBuildsOneShownWindow) {
+  MainWindow::setSplashShownForTests(false);
   MainWindow& first = MainWindow::instance();
   EXPECT_EQ(&first, &MainWindow::instance());
   EXPECT_TRUE(first.isVisible());
@@ -457,6 +458,7 @@ TEST(MainWindowInstanceTest, AccessorBuildsOneShownWindow) {
   MainWindow& second = MainWindow::instance();
   EXPECT_TRUE(second.isVisible());
   delete &second;
+  MainWindow::setSplashShownForTests(true);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Every documented control event reaches its named handler, once, when raised as a user raises it.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,7 +17,6 @@
 
 #include "FormFixture.h"
 #include "platform/SerialPort.h"
-#include "ui/main/DeviceListThread.h"
 
 namespace {
 
@@ -447,17 +447,15 @@ TEST_F(MainWindowEventTest, AFileDownloadRaisesFileReceivedOtherRequestsDoNot) {
   file->deleteLater();
 }
 
-TEST_F(MainWindowEventTest, RescanThreadRunsItsBodyOffTheGuiThreadAndPostsBackToIt) {
+TEST_F(MainWindowEventTest, RescanWaitsTwoAndAHalfSecondsThenRunsOnTheGuiThread) {
+  QElapsedTimer clock;
+  clock.start();
   window->updateDeviceListThread->start();
-  ASSERT_TRUE(window->updateDeviceListThread->wait(10000));
-  std::thread poster([this] { window->updateDeviceListThread->postUserInterfaceUpdate({QVariantMap{}}); });
-  poster.join();
   QTRY_COMPARE_WITH_TIMEOUT(countOf("updateDeviceListThread_UserInterfaceUpdate"), 1, 10000);
+  EXPECT_GE(clock.elapsed(), 2400);
   const std::vector<HandlerCall> calls = recorder.calls();
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0].name, "updateDeviceListThread_Run");
-  EXPECT_FALSE(calls[0].onGuiThread);
-  EXPECT_TRUE(calls[1].onGuiThread);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(calls[0].onGuiThread);
 }
 
 }  // namespace

@@ -1,0 +1,226 @@
+#include "ui/main/ReplyAssembler.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Time stands still until advanced; timers fire in due order as it passes them.
+class FakeClock {
+ public:
+  class Timer : public ReplyAssembler::Timer {
+   public:
+    Timer(FakeClock& clock, std::function<void()> fire) : clock_(clock), fire_(std::move(fire)) {}
+    void start(int ms) override {
+      active_ = true;
+      due_ = clock_.now + ms;
+    }
+    void stop() override { active_ = false; }
+    bool isActive() const override { return active_; }
+
+   private:
+    friend class FakeClock;
+    FakeClock& clock_;
+    std::function<void()> fire_;
+    bool active_ = false;
+    qint64 due_ = 0;
+  };
+
+  void advanceTo(qint64 target) {
+    for (;;) {
+      Timer* next = nullptr;
+      for (Timer* t : timers) {
+        if (t->active_ && t->due_ <= target && (!next || t->due_ < next->due_)) next = t;
+      }
+      if (!next) break;
+      now = next->due_;
+      next->active_ = false;
+      next->fire_();
+    }
+    now = target;
+  }
+
+  qint64 now = 0;
+  std::vector<Timer*> timers;
+};
+
+class FakePort : public ReplyAssembler::Source {
+ public:
+  qint64 pendingBytes() const override { return pending.size(); }
+  QByteArray readAll() override { return std::exchange(pending, {}); }
+  QByteArray pending;
+};
+
+struct Batch {
+  QString text;
+  qint64 at;
+  bool operator==(const Batch& other) const { return text == other.text && at == other.at; }
+};
+
+void PrintTo(const Batch& b, std::ostream* os) { *os << '"' << b.text.toStdString() << "\" at " << b.at; }
+
+class ReplyAssemblerTest : public testing::Test {
+ protected:
+  ReplyAssemblerTest() {
+    clock.timers = {&look, &quiet};
+    assembler.onGrowth = [this] { ++growths; };
+    assembler.onBatch = [this](const QString& text) { batches.push_back({text, clock.now}); };
+  }
+
+  // Bytes arriving at a time, as the port reports them.
+  void arrive(qint64 at, const QByteArray& bytes) {
+    clock.advanceTo(at);
+    port.pending += bytes;
+    assembler.dataAvailable();
+  }
+
+  FakeClock clock;
+  FakePort port;
+  FakeClock::Timer look{clock, [this] { assembler.lookTimeUp(); }};
+  FakeClock::Timer quiet{clock, [this] { assembler.quietTimeUp(); }};
+  ReplyAssembler assembler{port, look, quiet, [this] { return clock.now; }};
+  std::vector<Batch> batches;
+  int growths = 0;
+};
+
+TEST_F(ReplyAssemblerTest, OneBurstIsHandedOnFortyMillisecondsAfterItsFirstByteWithoutItsEnding) {
+  arrive(0, "-HWVER 1.0\r\n");
+  clock.advanceTo(1000);
+  EXPECT_EQ(batches, (std::vector<Batch>{{"-HWVER 1.0", 40}}));
+  EXPECT_EQ(growths, 1);
+  EXPECT_FALSE(look.isActive());
+  EXPECT_FALSE(quiet.isActive());
+}
+
+struct TwoBursts {
+  const char* name;
+  qint64 gap;
+  std::vector<Batch> expected;
+};
+
+class ReplyAssemblerBurstTest : public ReplyAssemblerTest, public testing::WithParamInterface<TwoBursts> {};
+
+// A gap inside the second look (10 ms) or after the read but inside the quiet time (30 ms) gives
+// one batch holding both bursts; a gap past the hand-off gives two.
+TEST_P(ReplyAssemblerBurstTest, SecondBurstJoinsTheHeldTextUntilTheHandOff) {
+  arrive(0, "-HW");
+  arrive(GetParam().gap, "VER 2.0\r\n");
+  clock.advanceTo(1000);
+  EXPECT_EQ(batches, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, ReplyAssemblerBurstTest,
+    testing::Values(TwoBursts{"DuringTheLook", 10, {{"-HWVER 2.0", 60}}},
+                    TwoBursts{"AfterTheReadInsideTheQuietTime", 30, {{"-HWVER 2.0", 70}}},
+                    TwoBursts{"AfterTheHandOff", 100, {{"-HW", 40}, {"VER 2.0", 140}}}),
+    [](const testing::TestParamInfo<TwoBursts>& info) { return std::string(info.param.name); });
+
+TEST_F(ReplyAssemblerTest, AnArrivalWithNothingPendingHandsNothingOn) {
+  assembler.dataAvailable();
+  clock.advanceTo(1000);
+  EXPECT_TRUE(batches.empty());
+  EXPECT_EQ(growths, 0);
+  // Nor does a stray quiet-time firing.
+  assembler.quietTimeUp();
+  EXPECT_TRUE(batches.empty());
+}
+
+TEST_F(ReplyAssemblerTest, ALineEndingAloneIsNoBatch) {
+  arrive(0, "\r\n");
+  clock.advanceTo(1000);
+  EXPECT_TRUE(batches.empty());
+}
+
+TEST_F(ReplyAssemblerTest, ResetDropsWhatIsHeldAndItsTimers) {
+  arrive(0, "-HWVER 1.0\r\n");
+  clock.advanceTo(25);  // read, waiting for the quiet time
+  assembler.reset();
+  EXPECT_FALSE(quiet.isActive());
+  port.pending = "stale, never read";
+  assembler.reset();  // a reset while looking
+  port.pending.clear();
+  arrive(100, "-OK\r\n");
+  clock.advanceTo(1000);
+  EXPECT_EQ(batches, (std::vector<Batch>{{"-OK", 140}}));
+}
+
+TEST_F(ReplyAssemblerTest, InputThatNeverPausesIsHandedOnAfterHalfASecondWithNothingLost) {
+  QByteArray sent;
+  for (qint64 t = 0; t < 2000; t += 10) {
+    const QByteArray chunk(1, char('a' + t / 10 % 26));
+    sent += chunk;
+    arrive(t, chunk);
+  }
+  clock.advanceTo(5000);
+  ASSERT_GE(batches.size(), 4u);
+  EXPECT_GE(batches.front().at, ReplyAssembler::growthLimitMs);
+  EXPECT_LE(batches.front().at, ReplyAssembler::growthLimitMs + 20);
+  QString joined;
+  for (const Batch& b : batches) joined += b.text;
+  EXPECT_EQ(joined, QString::fromLatin1(sent));
+}
+
+TEST_F(ReplyAssemblerTest, ALargeArrivalIsHandedOnAtOnce) {
+  const QByteArray big(ReplyAssembler::sizeLimit, 'x');
+  arrive(0, big);
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0].at, 0);
+  EXPECT_EQ(batches[0].text.size(), big.size());
+  EXPECT_EQ(port.pending.size(), 0);
+}
+
+TEST_F(ReplyAssemblerTest, ACharacterCutBetweenBatchesWaitsForItsEnd) {
+  arrive(0, "-UART0 RXD caf\xC3");
+  clock.advanceTo(100);
+  arrive(200, "\xA9!\r\n");
+  clock.advanceTo(1000);
+  EXPECT_EQ(batches, (std::vector<Batch>{{"-UART0 RXD caf", 40}, {QString::fromUtf8("\xC3\xA9!"), 240}}));
+}
+
+TEST(ReplyAssemblerUtf8Test, CompleteLengthStopsBeforeACutCharacter) {
+  const struct {
+    QByteArray bytes;
+    qsizetype complete;
+  } cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"ab\xC3", 2},                 // two-byte character, first byte only
+      {"ab\xC3\xA9", 4},
+      {"a\xE2\x82", 1},              // three-byte character, two of three
+      {"a\xE2\x82\xAC", 4},
+      {"a\xF0\x9F\x98", 1},          // four-byte character, three of four
+      {"a\xF0\x9F\x98\x80", 5},
+      {"\xA9\xA9", 2},               // no lead byte: left to the decoder
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReplyAssembler::completeUtf8Length(c.bytes), c.complete) << c.bytes.toHex().toStdString();
+  }
+}
+
+TEST(ReplyAssemblerNormaliseTest, EveryEndingBecomesCrLfAndOnlyTheFirstGoes) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"-OK\r\n", "-OK"},
+      {"-OK\n", "-OK"},
+      {"-OK\r", "-OK"},
+      {"-OK", "-OK"},
+      {"\r\n-OK\r\n", "-OK\r\n"},
+      {"-A\r\n-B\r\n", "-A-B\r\n"},
+      {"-A\n\r-B", "-A\r\n-B"},  // LF then CR: two endings
+      {"-A\r\r\n", "-A\r\n"},
+      {"-A\n-B\r-C\r\n", "-A-B\r\n-C\r\n"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReplyAssembler::normalise(QString::fromLatin1(c.in)), QString::fromLatin1(c.out))
+        << QByteArray(c.in).toHex().toStdString();
+  }
+}
+
+}  // namespace
