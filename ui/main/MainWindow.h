@@ -473,8 +473,6 @@ class MainWindow : public QMainWindow, public adapterWindow {
   uartTraffic::receivedText uartReceived_;
   QTimer* uartReceivedTimer_ = nullptr;
   void showHeldUARTText();
-  // Leaving a running bridge from the window: the bridge group off, "+++UART0" queued.
-  void leaveUARTBridge(const QString& pendingAction);
   void enableUARTSettings(bool enabled);
 
   // ---- IO state (ui/panels/MainWindowIO.cpp) ----

@@ -33,7 +33,7 @@ void MainWindow::btnActivateSPI_Action() {
   if (textIs(caption, QStringLiteral("Activate SPI Mode"))) {
     if (textIs(btnUARTStartStop->text(), QStringLiteral("Stop UART Bridge"))) {
       // SPI mode follows once the adapter confirms that the bridge has stopped.
-      leaveUARTBridge(QStringLiteral("SPI"));
+      leaveUartBridge(QStringLiteral("SPI"), true);
       return;
     }
     adapter->enterSPIMode();

@@ -40,16 +40,6 @@ void MainWindow::enableUARTSettings(bool enabled) {
   cboUARTParity->setEnabled(enabled);
 }
 
-void MainWindow::leaveUARTBridge(const QString& pendingAction) {
-  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
-  gpbUartBridge->setEnabled(false);
-  if (!pendingAction.isEmpty()) adapter->ActivateModeAfterUARTBridgeStop = pendingAction;
-  adapter->sendSerial(QStringLiteral("+++UART0"), tarvoHostAdapter::uartBridgeExit);
-  // The settings are usable again whichever way the bridge is left from this tab.
-  enableUARTSettings(true);
-  btnUARTStartStop->setText(kStartBridge);
-}
-
 void MainWindow::btnActivateUART_Action() {
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
   if (!adapter) return;
@@ -58,8 +48,9 @@ void MainWindow::btnActivateUART_Action() {
     adapter->setOperationMode(QStringLiteral("UART"));
   } else if (textIs(caption, QStringLiteral("Deactivate UART Mode"))) {
     if (textIs(btnUARTStartStop->text(), kStopBridge)) {
-      // IO mode follows once the adapter confirms that the bridge has stopped.
-      leaveUARTBridge(QStringLiteral("IO"));
+      // IO mode follows once the adapter confirms that the bridge has stopped. The settings are
+      // usable again at once, as after Stop.
+      leaveUartBridge(QStringLiteral("IO"), true);
     } else {
       adapter->setOperationMode(QStringLiteral("IO"));
     }
@@ -105,7 +96,8 @@ void MainWindow::btnUARTStartStop_Action() {
     adapter->sendSerial(QStringLiteral("UART0 BEGIN"), tarvoHostAdapter::uartBridgeBegin);
     btnUARTStartStop->setText(kStopBridge);
   } else {
-    leaveUARTBridge(QString());  // a plain stop leaves any pending action alone
+    // A plain stop leaves any pending action as it is.
+    leaveUartBridge(adapter->ActivateModeAfterUARTBridgeStop, true);
   }
 }
 
