@@ -39,8 +39,7 @@ namespace {
 class BenchServices : public Services {
  public:
   QString savePath;
-  QStringList messages;
-  void messageBox(const QString& text) override { messages << text; }
+  void messageBox(const QString&) override {}
   bool twoButtonDialog(const QString&, const QString&, const QString&) override { return false; }
   void openUrl(const QUrl&) override {}
   QString saveFileName(const QString&, const QString&, const QString&, const QStringList&) override { return savePath; }
@@ -161,11 +160,13 @@ int main(int argc, char** argv) {
   const auto viewBytes = [&] { return qint64(window->txtUartTraffic->document()->characterCount() - 1); };
   runUntil([&] { return !feeding.load(); }, (seconds + 30) * 1000);
   feeder.join();
-  const QString expected = uartTraffic::shownFromReceived(QString::fromLatin1(sent));
-  const bool caughtUp = runUntil([&] { return viewBytes() >= expected.size(); }, 60000);
+  // Every backslash-n of the stream shows as one line end.
+  const qint64 expectedSize = sent.size() - sent.count("\\n");
+  const bool caughtUp = runUntil([&] { return viewBytes() >= expectedSize; }, 60000);
   const double streamSeconds = double(wall.nsecsElapsed()) / 1e9;
   probe.stop();
   const double cpu = cpuSeconds() - cpuBefore;
+  const QString expected = uartTraffic::shownFromReceived(QString::fromLatin1(sent));
 
   window->btnUARTSaveLog_Action();
   QFile file(services.savePath);
@@ -197,7 +198,6 @@ int main(int argc, char** argv) {
   std::printf("CPU time: %.1f s over %.1f s (%.0f%% of one core); peak memory %.0f MB\n", cpu, streamSeconds,
               100.0 * cpu / streamSeconds, double(peakKiB()) / 1024.0);
   std::printf("side-by-side serial terminal: none installed on this machine, no reference run\n");
-  if (!services.messages.isEmpty()) std::printf("messages: %s\n", qPrintable(services.messages.join(" | ")));
 
   window.reset();
   Services::setInstance(nullptr);

@@ -11,6 +11,7 @@
 #include "protocol/serialQueue.h"
 #include "protocol/tarvoHostAdapter.h"
 #include "support/ConnectedWindow.h"
+#include "support/wireOf.h"
 
 namespace {
 
@@ -53,14 +54,7 @@ class spiWindowTest : public ::testing::Test {
     f.services.messages.clear();  // whatever connecting had to say
   }
 
-  // Runs the action and returns the commands it (and the replies it set off) put on the wire.
-  QStringList wireOf(const std::function<void()>& action) {
-    EXPECT_TRUE(f.settle());
-    const qsizetype before = f.commands().size();
-    action();
-    EXPECT_TRUE(f.settle());
-    return commandsFrom(f, before);
-  }
+  QStringList wireOf(const std::function<void()>& action) { return ::wireOf(f, action); }
 
   ConnectedWindow f;
 };

@@ -21,6 +21,7 @@
 #include "protocol/serialQueue.h"
 #include "protocol/tarvoHostAdapter.h"
 #include "support/ConnectedWindow.h"
+#include "support/wireOf.h"
 #include "support/fileBytes.h"
 #include "ui/common/enhanceTextField.h"
 
@@ -55,14 +56,7 @@ class uartWindowTest : public ::testing::Test {
     f.services.messages.clear();  // whatever connecting had to say
   }
 
-  // Runs the action and returns the commands it (and the replies it set off) put on the wire.
-  QStringList wireOf(const std::function<void()>& action) {
-    EXPECT_TRUE(f.settle());
-    const qsizetype before = f.commands().size();
-    action();
-    EXPECT_TRUE(f.settle());
-    return f.commands().mid(before);
-  }
+  QStringList wireOf(const std::function<void()>& action) { return ::wireOf(f, action); }
 
   void startBridge() {
     EXPECT_EQ(wireOf([&] { f.window->btnUARTStartStop->click(); }), QStringList{"UART0 BEGIN"});
