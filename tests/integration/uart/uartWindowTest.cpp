@@ -44,7 +44,6 @@ class uartWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(f.started);
-    f.services.sleepScale = 0.05;
     f.sim->setBridgeHook([this](const QByteArray& payload, sim::DeviceState&) {
       std::lock_guard lock(payloadsMutex);
       payloads << payload;
