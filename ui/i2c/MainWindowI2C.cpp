@@ -79,7 +79,7 @@ void MainWindow::btnActivateI2C_Action() {
   if (sameText(btnActivateI2C->text(), QStringLiteral("Activate I2C Mode"))) {
     if (bridgeRunning()) {
       // I2C mode follows once the adapter confirms that the bridge has stopped.
-      leaveUARTBridge(QStringLiteral("I2C"));
+      leaveUartBridge(QStringLiteral("I2C"), true);
       return;
     }
     adapter->setOperationMode(QStringLiteral("I2C"));
