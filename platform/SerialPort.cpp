@@ -1,9 +1,11 @@
 #include "platform/SerialPort.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QDebug>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -11,6 +13,8 @@ namespace {
 
 // A write gives up when the device takes nothing for this long in total.
 constexpr auto kWriteLimit = std::chrono::milliseconds(2000);
+// The longest single wait for the device made while holding the port's lock.
+constexpr int kWaitSliceMs = 50;
 
 }  // namespace
 
@@ -90,26 +94,66 @@ void SerialPort::close() {
 }
 
 bool SerialPort::write(const QByteArray& bytes) {
-  std::lock_guard lock(fdMutex_);
-  if (fd_ < 0) return false;
   const auto deadline = std::chrono::steady_clock::now() + kWriteLimit;
-  qsizetype done = 0;
+  qint64 done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n > 0) {
-      done += n;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    const qint64 n = writeAvailable(bytes.constData() + done, bytes.size() - done);
+    if (n < 0) return false;
+    done += n;
+    if (done == bytes.size()) break;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
-    pollfd pfd{fd_, POLLOUT, 0};
-    if (::poll(&pfd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
-    if (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
+    if (!waitWritable(static_cast<int>(std::min<qint64>(left.count(), kWaitSliceMs)))) return false;
   }
   return true;
+}
+
+qint64 SerialPort::writeAvailable(const char* data, qint64 size) {
+  std::lock_guard lock(fdMutex_);
+  if (fd_ < 0) return -1;
+  for (;;) {
+    const ssize_t n = ::write(fd_, data, static_cast<size_t>(size));
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    return -1;
+  }
+}
+
+bool SerialPort::waitWritable(int ms) {
+  // Held for one short slice at most, so open and close on the GUI thread never wait long.
+  std::lock_guard lock(fdMutex_);
+  if (fd_ < 0) return false;
+  pollfd pfd{fd_, POLLOUT, 0};
+  if (::poll(&pfd, 1, std::clamp(ms, 0, kWaitSliceMs)) < 0 && errno != EINTR) return false;
+  return (pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+}
+
+void SerialPort::abandonWrite() {
+  {
+    std::lock_guard lock(fdMutex_);
+    if (fd_ >= 0) ::tcflush(fd_, TCOFLUSH);
+    if (!markLostLocked()) return;
+  }
+  qDebug().noquote() << "serial port" << entry_.location << "lost: a write could not be finished";
+  QMetaObject::invokeMethod(this, [this] { closeLost(); }, Qt::QueuedConnection);
+}
+
+bool SerialPort::markLostLocked() {
+  if (fd_ < 0) return false;
+  fd_ = -1;
+  return true;
+}
+
+void SerialPort::closeLost() {
+  {
+    std::lock_guard lock(fdMutex_);
+    Inside inside(inOpenOrClose_);
+    if (fd_ < 0 && port_.isOpen()) port_.close();
+    port_.clearError();
+  }
+  if (notify_) emit lineStateChanged();
 }
 
 qint64 SerialPort::bytesAvailable() const { return port_.bytesAvailable(); }
@@ -129,20 +173,8 @@ void SerialPort::onError(QSerialPort::SerialPortError error) {
   if (inOpenOrClose_ || (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)) return;
   {
     std::lock_guard lock(fdMutex_);
-    if (!port_.isOpen() || fd_ < 0) return;
-    fd_ = -1;
+    if (!port_.isOpen() || !markLostLocked()) return;
   }
   qDebug().noquote() << "serial port" << entry_.location << "lost:" << port_.errorString();
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        {
-          std::lock_guard lock(fdMutex_);
-          Inside inside(inOpenOrClose_);
-          if (fd_ < 0 && port_.isOpen()) port_.close();
-          port_.clearError();
-        }
-        if (notify_) emit lineStateChanged();
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this] { closeLost(); }, Qt::QueuedConnection);
 }

@@ -28,7 +28,18 @@ class SerialPort : public QObject {
   void close();
 
   // Any thread. Writes every byte or gives up after a bounded time; false when not all were written.
+  // The port's lock is held only for single steps, never across the whole wait.
   bool write(const QByteArray& bytes);
+  // Any thread, never blocking: writes what the device takes now. The number of bytes written
+  // (0 when it takes nothing now), or -1 when the port is not open or the write failed.
+  qint64 writeAvailable(const char* data, qint64 size);
+  // Any thread: waits at most ms until the device takes bytes again. False when the port is not
+  // open or has failed.
+  bool waitWritable(int ms);
+  // Any thread: a write that failed or could not finish within its bound. The output not yet sent
+  // is thrown away, so no half line is left for the next command, and the port is handled as lost:
+  // closed, and reported once through lineStateChanged() when notifying.
+  void abandonWrite();
 
   qint64 bytesAvailable() const;
   QByteArray lookAhead() const;  // the pending input, left unread
@@ -44,6 +55,10 @@ class SerialPort : public QObject {
 
  private:
   void onError(QSerialPort::SerialPortError error);
+  // Under fdMutex_: stops every further write; false when the port was not open or already lost.
+  bool markLostLocked();
+  // Closes the lost port on its own thread and reports it once.
+  void closeLost();
 
   mutable QSerialPort port_;  // mutable for peek(), which leaves the input where it is
   PortEntry entry_;

@@ -1,6 +1,5 @@
 #include "protocol/replyGrammar.h"
 
-#include <QLocale>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -174,7 +173,8 @@ QStringList splitBlanks(const QString& text) {
 }
 
 QString timeText(const QDateTime& moment) {
-  return QLocale::system().toString(moment, QLocale::ShortFormat);
+  // Fixed and free of commas: the logs are saved as comma-separated rows.
+  return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 }  // namespace replyGrammar

@@ -46,7 +46,7 @@ qint64 readHexInteger(const QString& text);
 // empty last word; an empty text gives no words at all.
 QStringList splitBlanks(const QString& text);
 
-// The time cell of the I2C and SPI logs: the moment in the system locale's short date and time.
+// The time cell of the I2C and SPI logs: "yyyy-MM-dd HH:mm:ss.zzz", whatever the locale.
 QString timeText(const QDateTime& moment = QDateTime::currentDateTime());
 
 }  // namespace replyGrammar

@@ -22,4 +22,8 @@ class serialCommand {
   // Queued by serialQueue::replaceOrAdd: a setting sent continuously (a slider) whose unsent text
   // a newer value of the same kind may replace. Set before the command is queued, never after.
   bool replaceable = false;
+  // True while the worker writes it in portions (guarded by the queue's lock): part of it may be
+  // on the wire, so it is neither rewritten nor dropped as unsent, and it is not `sent` until its
+  // last byte has gone out.
+  bool writing = false;
 };

@@ -58,7 +58,7 @@ serialQueue::refusal serialQueue::replaceOrAdd(std::shared_ptr<serialCommand> cm
   // goes out after every command the user queued before it.
   for (auto it = commandArray_.rbegin(); it != commandArray_.rend(); ++it) {
     serialCommand& queued = **it;
-    if (!queued.replaceable || queued.sent.load()) break;
+    if (!queued.replaceable || queued.sent.load() || queued.writing) break;
     if (queued.cmdEnum == cmd->cmdEnum) {
       queued.cmd = cmd->cmd;
       return refusal::none;
@@ -87,7 +87,7 @@ void serialQueue::removeAll(bool all) {
   if (all) {
     commandArray_.clear();
   } else {
-    std::erase_if(commandArray_, [](const auto& c) { return !c->sent.load(); });
+    std::erase_if(commandArray_, [](const auto& c) { return !c->sent.load() && !c->writing; });
   }
   clearWaitLocked();
 }

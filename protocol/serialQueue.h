@@ -50,6 +50,7 @@ class serialQueue {
   std::shared_ptr<serialCommand> peek() const;  // head, or null when empty
   std::shared_ptr<serialCommand> remove();      // takes off the head, or null when empty
   // Removes the unsent entries (every entry when `all`), keeping order; clears waitForResponse.
+  // A head the worker is writing counts as sent.
   void removeAll(bool all);
   qsizetype size() const;
 

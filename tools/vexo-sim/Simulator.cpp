@@ -209,6 +209,29 @@ bool Simulator::waitForUnplugged(int timeoutMs) {
   return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return unplugged_; });
 }
 
+std::vector<Received> Simulator::sentChunks() const {
+  std::lock_guard lock(mutex_);
+  std::vector<Received> out;
+  for (const Received& r : sent_) out.push_back({own(r.bytes), r.at});
+  return out;
+}
+
+void Simulator::setReadingPaused(bool paused) {
+  std::unique_lock lock(mutex_);
+  readingPaused_ = paused;
+  wake();
+  // Returns once the thread has seen it: no read that began before is still under way.
+  changed_.wait_for(lock, std::chrono::seconds(5), [&] { return readingPausedSeen_ == paused || master_ < 0; });
+}
+
+void Simulator::setReadRate(int bytesPerSecond) {
+  {
+    std::lock_guard lock(mutex_);
+    readRate_ = std::max(0, bytesPerSecond);
+  }
+  wake();
+}
+
 void Simulator::wake() {
   const char byte = 1;
   // A full pipe already holds a wake-up.
@@ -221,8 +244,21 @@ void Simulator::run() {
   std::unique_lock lock(mutex_);
   while (!stop_) {
     if (unplugRequested_ && !unplugged_) closeMaster();
-    const int timeout = flushDue();
-    pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {master_, static_cast<short>(POLLIN | (waitWritable_ ? POLLOUT : 0)), 0}};
+    if (readingPausedSeen_ != readingPaused_) {
+      readingPausedSeen_ = readingPaused_;
+      changed_.notify_all();
+    }
+    int timeout = flushDue();
+    // A slow reader takes a slice every 20 ms; a paused one takes nothing.
+    constexpr int kSliceMs = 20;
+    const bool readNow = !readingPaused_ && (readRate_ == 0 || Clock::now() >= nextRead_);
+    if (!readingPaused_ && !readNow) {
+      const int untilRead = std::max(1, msUntil(nextRead_));
+      timeout = timeout < 0 ? untilRead : std::min(timeout, untilRead);
+    }
+    const size_t readLimit = readRate_ == 0 ? 4096 : static_cast<size_t>(std::max(1, readRate_ * kSliceMs / 1000));
+    const short readEvents = readNow ? POLLIN : 0;
+    pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {master_, static_cast<short>(readEvents | (waitWritable_ ? POLLOUT : 0)), 0}};
     const nfds_t count = master_ >= 0 ? 2 : 1;
     lock.unlock();
     ::poll(fds, count, timeout);
@@ -230,12 +266,13 @@ void Simulator::run() {
     while (::read(wakeRead_, drain, sizeof drain) > 0) {
     }
     QByteArray bytes;
-    if (count == 2 && (fds[1].revents & POLLIN)) {
+    if (count == 2 && readNow && (fds[1].revents & POLLIN)) {
       char buffer[4096];
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      const ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, readLimit));
       if (n > 0) bytes = QByteArray(buffer, n);
     }
     lock.lock();
+    if (!bytes.isEmpty() && readRate_ > 0) nextRead_ = Clock::now() + std::chrono::milliseconds(kSliceMs);
     if (!bytes.isEmpty() && !unplugged_) onBytes(bytes);
   }
 }
@@ -387,6 +424,7 @@ int Simulator::flushDue() {
           outgoing_.pop_front();
           continue;
         }
+        sent_.push_back({QByteArray(bytes.constData(), n), Clock::now()});
         bytes.remove(0, n);
         if (!bytes.isEmpty()) {
           waitWritable_ = true;

@@ -101,6 +101,16 @@ class Simulator {
   using BridgeHook = std::function<Reply(const QByteArray& payload, DeviceState& state)>;
   void setBridgeHook(BridgeHook hook);
 
+  // What the simulator sent, one entry per write to the master, with the time it was written:
+  // timing checks measure the simulator's own send times, not when a reader woke up.
+  std::vector<Received> sentChunks() const;
+
+  // Reading the master: paused, nothing more is read, so the program's writes fill the pty and
+  // then block; with a rate above 0 at most that many bytes a second are read (a slow adapter).
+  // setReadingPaused returns once the simulator's thread has taken the change on.
+  void setReadingPaused(bool paused);
+  void setReadRate(int bytesPerSecond);
+
   // Closes the master, as if the adapter were pulled out. Further replies are dropped.
   void unplug();
   bool isUnplugged() const;
@@ -161,6 +171,11 @@ class Simulator {
   std::deque<Reply> held_;
   std::deque<Pending> outgoing_;
   BridgeHook bridgeHook_;
+  std::vector<Received> sent_;
+  bool readingPaused_ = false;
+  bool readingPausedSeen_ = false;  // as the thread last applied it
+  int readRate_ = 0;
+  Clock::time_point nextRead_{};
 
   std::thread thread_;
 };

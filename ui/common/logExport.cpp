@@ -1,5 +1,6 @@
 #include "ui/common/logExport.h"
 
+#include <QDir>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
@@ -26,8 +27,10 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* errorMessa
 }
 
 bool saveLog(const QString& title, const QString& suggestedName, const std::function<QByteArray()>& content) {
-  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  const QString path = Services::instance().saveFileName(title, desktop, suggestedName, fileTypes());
+  // Many Linux homes have no Desktop folder; the dialog then opens in the home folder.
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  if (!QDir(folder).exists()) folder = QDir::homePath();
+  const QString path = Services::instance().saveFileName(title, folder, suggestedName, fileTypes());
   if (path.isEmpty()) return false;
   QString error;
   if (writeFile(path, content(), &error)) return true;

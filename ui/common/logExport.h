@@ -4,7 +4,8 @@
 #include <QString>
 #include <functional>
 
-// Saving a transaction log: the save dialog every log offers (Desktop folder, "Text File (*.txt)"
+// Saving a transaction log: the save dialog every log offers (the Desktop folder, or home when
+// there is none; "Text File (*.txt)"
 // then "CSV File (*.csv)"), then the content written whole. A file that cannot be written leaves an
 // existing file of that name as it was and says so in a message box.
 namespace logExport {

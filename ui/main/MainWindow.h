@@ -452,6 +452,22 @@ class MainWindow : public QMainWindow, public adapterWindow {
   bool updateRunning_ = false;
 
   // ---- I2C state (ui/i2c/MainWindowI2C.cpp) ----
+ public:
+  // Keeps the target address within one byte, captions the scan button after it and disables the
+  // Read, Read Register and Write groups when the address is emptied. Never enables a group.
+  void isEnabledI2CReadWriteFuncs();
+
+ private:
+  // The clock the field last showed by an apply or the adapter's report, in kHz; an emptied
+  // field is put back to it.
+  qint64 i2cClockKHz_ = 400;
+  // The user closed the scan progress window: later batches of the same scan do not reopen it.
+  bool i2cScanProgressDismissed_ = false;
+  // The log row to select when the event loop next runs; -1 when none is waiting.
+  int i2cLogRowToSelect_ = -1;
+  void showI2CScanProgress(int centreX, int centreY);
+  void showI2CScanResults(int centreX, int centreY);
+  void addI2CLogRow(const QString& rw, const QString& length, const QString& data);
 
   // ---- SPI state (ui/panels/MainWindowSPI.cpp) ----
   // The SPI log as appended; bound to txtSPITransactionLog on first use.

@@ -21,8 +21,6 @@
 
 namespace {
 
-using State = tarvoHostAdapter::tarvoSerialCommManagerState;
-
 const QString kFirmwareManifestPath = QStringLiteral("/fw/vexo/latest/latest.json");
 const QString kApplicationManifestPath = QStringLiteral("/sw/orvanta/latest.json");
 const QString kManifestError = QStringLiteral("Error fetching latest manifest from server.");
@@ -31,7 +29,6 @@ const QString kFirmwareDone = QStringLiteral("Firmware Update Successful.");
 const QString kFirmwareFailed =
     QStringLiteral("Firmware Update Failed! Please disconnect and reconnect the Vexo adapter from USB and retry.");
 const QString kNoBootloaderVolume = QStringLiteral("Firmware Update Failed! Bootloader volume not found.");
-const QString kBridgeRunning = QStringLiteral("Stop UART Bridge");
 
 // A manifest is a few hundred bytes; the firmware a few hundred kilobytes.
 constexpr qint64 kManifestCap = 64 * 1024;
@@ -72,11 +69,6 @@ std::optional<QByteArray> manifestBody(UpdateClient& client, const QString& path
   return got.body;
 }
 
-// The bridge button's caption tells whether the UART bridge runs.
-bool uartBridgeRunning(const MainWindow& window) {
-  return window.btnUARTStartStop->text().compare(kBridgeRunning, Qt::CaseInsensitive) == 0;
-}
-
 }  // namespace
 
 // ---- LED ----
@@ -97,16 +89,9 @@ void MainWindow::sldrBlue_ValueChanged() { sendLEDColour(); }
 void MainWindow::requestRestart(const QString& request) {
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
   if (!adapter) return;
-  if (uartBridgeRunning(*this)) {
-    // The request follows once the adapter confirms that the bridge has stopped.
-    gpbUartBridge->setEnabled(false);
-    adapter->ActivateModeAfterUARTBridgeStop = request;
-    adapter->sendSerial(QStringLiteral("+++UART0"), State::uartBridgeExit);
-    txtUartBaudRate->setEnabled(true);
-    cboUARTDataBits->setEnabled(true);
-    cboUARTStopBits->setEnabled(true);
-    cboUARTParity->setEnabled(true);
-    btnUARTStartStop->setText(QStringLiteral("Start UART Bridge"));
+  // With the bridge running, the request follows once the adapter confirms the bridge's end.
+  if (bridgeRunning()) {
+    leaveUartBridge(request, true);
     return;
   }
   adapter->disconnect(request, *this);
@@ -132,14 +117,9 @@ const VolumeProvider& MainWindow::volumeProvider() {
 }
 
 void MainWindow::btnCheckForFWUpdate_Action() {
-  if (uartBridgeRunning(*this)) {
-    const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
-    if (!adapter) return;
+  if (bridgeRunning()) {
     // Unlike reset and bootloader, the UART settings stay as they are.
-    gpbUartBridge->setEnabled(false);
-    adapter->ActivateModeAfterUARTBridgeStop = QStringLiteral("BTLDR");
-    adapter->sendSerial(QStringLiteral("+++UART0"), State::uartBridgeExit);
-    btnUARTStartStop->setText(QStringLiteral("Start UART Bridge"));
+    if (tarvo()) leaveUartBridge(QStringLiteral("BTLDR"), false);
     return;
   }
   updateDeviceFirmware(false);

@@ -152,9 +152,13 @@ TEST_F(simulatorTest, ChunkedReplyKeepsItsDelays) {
   sim.overrideCommand("+FWVER", sim::Reply::raw("-FW").then("VER 2.0\r\n", 300));
   peer.send("+FWVER\n");
   EXPECT_EQ(peer.read(3), "-FW");
-  const auto firstAt = std::chrono::steady_clock::now();
   EXPECT_EQ(peer.read(9), "VER 2.0\r\n");
-  EXPECT_GE(std::chrono::steady_clock::now() - firstAt, 150ms);
+  // Timed by the simulator's own send times: a reader's wake-up says nothing on a busy machine.
+  const std::vector<sim::Received> sent = sim.sentChunks();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].bytes, "-FW");
+  EXPECT_EQ(sent[1].bytes, "VER 2.0\r\n");
+  EXPECT_GE(sent[1].at - sent[0].at, 300ms);
 }
 
 TEST_F(simulatorTest, OverrideWithCountFallsBackToTheModel) {

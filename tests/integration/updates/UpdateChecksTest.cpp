@@ -9,12 +9,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include "support/TlsTestServer.h"
 #include "app/MainMenuBar.h"
 #include "platform/UpdateClient.h"
-#include "support/EventWait.h"
 #include "support/FakeVolumes.h"
 #include "support/RecordingServices.h"
 #include "ui/main/MainWindow.h"
@@ -46,10 +43,6 @@ class UpdateWindowTest : public ::testing::Test {
   void SetUp() override {
     if (TestPki::get() == nullptr) GTEST_SKIP() << TestPki::error().toStdString();
     ASSERT_TRUE(server.listening());
-    MainWindow::setHandlerProbe([this](std::string_view handler, int) {
-      std::lock_guard lock(mutex);
-      handlers << QString::fromUtf8(handler.data(), static_cast<qsizetype>(handler.size()));
-    });
     window = std::make_unique<MainWindow>();
     useServer(server);
     volumes->fixed = {system.path()};
@@ -63,10 +56,7 @@ class UpdateWindowTest : public ::testing::Test {
     serveFirmware(firmware);
   }
 
-  void TearDown() override {
-    window.reset();
-    MainWindow::setHandlerProbe(nullptr);
-  }
+  void TearDown() override { window.reset(); }
 
   void useServer(TlsTestServer& at) {
     std::shared_ptr<UpdateClient> client = at.clientFor(*window->tarvoCDN);
@@ -85,10 +75,7 @@ class UpdateWindowTest : public ::testing::Test {
   void serveFirmware(const QByteArray& served) { serveFirmware(served, served); }
 
   bool written() const { return QFile::exists(QDir(boot.path()).filePath(QStringLiteral("tarvo-app-latest.fig"))); }
-  bool reached(const QString& handler) {
-    std::lock_guard lock(mutex);
-    return handlers.contains(handler);
-  }
+  bool rescanPending() const { return window->updateDeviceListThread->isActive(); }
 
   RecordingServices services{0.0};
   TlsTestServer server;
@@ -97,8 +84,6 @@ class UpdateWindowTest : public ::testing::Test {
   QTemporaryDir system, boot;
   QByteArray firmware = firmwareBytes();
   bool bootloaderAppears = true;
-  std::mutex mutex;
-  QStringList handlers;
 };
 
 TEST_F(UpdateWindowTest, NewerFirmwareIsInstalledAfterContinue) {
@@ -115,7 +100,7 @@ TEST_F(UpdateWindowTest, NewerFirmwareIsInstalledAfterContinue) {
   EXPECT_EQ(services.messages, QStringList({kDone}));
   // One look found no change yet, then the volume was there; gone at the first completion look.
   EXPECT_EQ(services.sleeps, QList<int>({200, 100}));
-  EXPECT_TRUE(window->updateDeviceListThread->isActive());
+  EXPECT_TRUE(rescanPending());
 }
 
 TEST_F(UpdateWindowTest, CurrentFirmwareSpeaksOnlyWhenAsked) {
@@ -266,7 +251,7 @@ TEST_F(UpdateWindowTest, BootloaderThatKeepsItsVolumeIsAFailure) {
   EXPECT_TRUE(written());
   EXPECT_EQ(services.messages, QStringList({kFailed}));
   EXPECT_EQ(services.sleeps, QList<int>({200}) + QList<int>(21, 100));
-  EXPECT_FALSE(reached(QStringLiteral("updateDeviceListThread_Run")));
+  EXPECT_FALSE(rescanPending());
 }
 
 TEST_F(UpdateWindowTest, TheLaterOfTwoBootloaderVolumesGetsTheFile) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QLocale>
+#include <QDateTime>
 #include <functional>
 #include <optional>
 
@@ -197,7 +197,7 @@ TEST_P(writeBytesI2CSequenceTest, SendsFiveStepsThenLogsTheWrite) {
   ASSERT_EQ(window.i2cLog.size(), 2);
   const QStringList row = window.i2cLog.last();
   EXPECT_EQ(row.mid(1), (QStringList{c.addressCell, "W", "3", "01 02 03"}));
-  EXPECT_TRUE(QLocale::system().toDateTime(row.first(), QLocale::ShortFormat).isValid()) << row.first().toStdString();
+  EXPECT_TRUE(QDateTime::fromString(row.first(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).isValid()) << row.first().toStdString();
   EXPECT_EQ(window.i2cSelectedRow, 1);
   EXPECT_TRUE(window.callsNamed("updateI2CPanel").isEmpty());
 }

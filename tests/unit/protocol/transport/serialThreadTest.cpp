@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "support/RecordingWindow.h"
+#include "support/wireFixture.h"
 #include "platform/DelayedCall.h"
 #include "platform/SerialPort.h"
 #include "protocol/serialQueue.h"
@@ -270,5 +271,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ReasonCase{"Bootloader", "+BTLDR", "disconnect(1000)"},
                       ReasonCase{"Empty", "", "disconnect(0)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The worker hands the reply time-out to the GUI thread after every write while that thread runs
+// its events and retires each answered head: a burst of commands answered by the simulated
+// adapter, every one written once, in order, and answered. Also run under ThreadSanitizer.
+class serialThreadEventLoopTest : public ::testing::Test, protected wireFixture {};
+
+TEST_F(serialThreadEventLoopTest, BurstAnsweredWhileTheEventLoopRuns) {
+  ASSERT_TRUE(connected);
+  constexpr int kCommands = 40;
+  for (int i = 0; i < kCommands; ++i) {
+    ASSERT_TRUE(i % 2 == 0 ? adapter->getI2CFrequencyKHz() : adapter->getUartBaudRate());
+  }
+  ASSERT_TRUE(pumpUntil([&] { return queue().size() == 0 && !adapter->writeTimeoutCall().pending(); }, 30000))
+      << queue().size() << " left";
+  QStringList expected;
+  for (int i = 0; i < kCommands; ++i) expected << (i % 2 == 0 ? "I2C0 CLK ?" : "UART0 BAUD ?");
+  EXPECT_EQ(commands(), expected);
+  EXPECT_EQ(window.callsNamed("updateI2CPanel").size(), kCommands / 2);
+  EXPECT_EQ(window.callsNamed("updateUARTPanel").size(), kCommands / 2);
+  EXPECT_FALSE(queue().waitForResponse());
+}
 
 }  // namespace
