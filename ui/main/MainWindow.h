@@ -15,6 +15,7 @@
 #include "platform/PortLister.h"
 #include "protocol/adapterWindow.h"
 #include "ui/panels/logTextView.h"
+#include "ui/panels/uartTraffic.h"
 
 class QAbstractButton;
 class UpdateClient;
@@ -473,8 +474,6 @@ class MainWindow : public QMainWindow, public adapterWindow {
   // The SPI log as appended; bound to txtSPITransactionLog on first use.
   logTextView& spiLog();
   logTextView spiLog_;
-  // Queues the commands of one action all at once, or none when the queue cannot take them all.
-  bool roomForCommands(qsizetype count, const QString& tooMany);
   // Set while a clock report selects the clock list's row. Such a selection sends its clock back,
   // once per row until the user next picks a clock, so a report can never start a loop of sets
   // and queries.
@@ -485,8 +484,11 @@ class MainWindow : public QMainWindow, public adapterWindow {
   // The traffic view as appended; bound to txtUartTraffic on first use.
   logTextView& uartTraffic();
   logTextView uartTraffic_;
-  // Leaving a running bridge from the window: the bridge group off, "+++UART0" queued.
-  void leaveUARTBridge(const QString& pendingAction);
+  // Received text whose end may begin a line-end sequence waits for the next batch, or for this
+  // one-shot timer (made on first use), or for anything else to be appended to the view.
+  uartTraffic::receivedText uartReceived_;
+  QTimer* uartReceivedTimer_ = nullptr;
+  void showHeldUARTText();
   void enableUARTSettings(bool enabled);
 
   // ---- IO state (ui/panels/MainWindowIO.cpp) ----

@@ -24,25 +24,7 @@ namespace {
 // Clock list rows, top to bottom, in kHz.
 constexpr std::array<qint64, 10> kClockKHz{24000, 12000, 8000, 6000, 4000, 3000, 2000, 1000, 800, 500};
 
-// Commands of SPI activation: the mode, four queries, the chip-select pin's mode and level.
-constexpr qsizetype kActivationCommands = 7;
-
-const QString kQueueBusy = QStringLiteral("Too many commands are waiting for the adapter. Please try again.");
-
 }  // namespace
-
-bool MainWindow::roomForCommands(qsizetype count, const QString& tooMany) {
-  if (count > serialQueue::maxSize) {
-    Services::instance().messageBox(tooMany);
-    return false;
-  }
-  // Only this thread adds to the queue, so room seen now is room when the commands are added.
-  if (commandQueue().size() + count > serialQueue::maxSize) {
-    Services::instance().messageBox(kQueueBusy);
-    return false;
-  }
-  return true;
-}
 
 void MainWindow::btnActivateSPI_Action() {
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
@@ -51,16 +33,10 @@ void MainWindow::btnActivateSPI_Action() {
   if (textIs(caption, QStringLiteral("Activate SPI Mode"))) {
     if (textIs(btnUARTStartStop->text(), QStringLiteral("Stop UART Bridge"))) {
       // SPI mode follows once the adapter confirms that the bridge has stopped.
-      leaveUARTBridge(QStringLiteral("SPI"));
+      leaveUartBridge(QStringLiteral("SPI"), true);
       return;
     }
-    if (!roomForCommands(kActivationCommands, kQueueBusy)) return;
-    adapter->setOperationMode(QStringLiteral("SPI"));
-    adapter->getSPIFrequencyKHz();
-    adapter->getSPIBitOrder();
-    adapter->getSPIMode();
-    adapter->getSPITXBits();
-    adapter->setSPIChipSelectPin();
+    adapter->enterSPIMode();
   } else if (textIs(caption, QStringLiteral("Deactivate SPI Mode"))) {
     adapter->setOperationMode(QStringLiteral("IO"));
   }
@@ -134,15 +110,17 @@ void MainWindow::btnSPITransfer_Action() {
   const int pin = cboSPITargetDevicePin->currentIndex();
   const bool activeLow = textIs(cboSPITargetDevicePolarity->currentText(), QStringLiteral("Active Low"));
   const bool single = spiTransfer::usesSingleCommand(adapter->getCMDVersion());
-  const QList<spiTransfer::command> commands = transfer.commands(pin, activeLow, single);
-  // Half a transfer would leave the chip selected and the bus begun.
-  const QString tooLong =
-      QStringLiteral("The transfer is too long: %1 bytes need %2 commands, and the adapter's queue holds %3.")
-          .arg(transfer.tokens().size())
-          .arg(commands.size())
-          .arg(serialQueue::maxSize);
-  if (!roomForCommands(commands.size(), tooLong)) return;
-  for (const spiTransfer::command& command : commands) adapter->sendSerial(command.text, command.state);
+  const tarvoHostAdapter::commandList commands = transfer.commands(pin, activeLow, single);
+  // Half a transfer would leave the chip selected and the bus begun: all of it is queued or none.
+  if (commands.size() > serialQueue::maxSize) {
+    Services::instance().messageBox(
+        QStringLiteral("The transfer is too long: %1 bytes need %2 commands, and the adapter's queue holds %3.")
+            .arg(transfer.tokens().size())
+            .arg(commands.size())
+            .arg(serialQueue::maxSize));
+    return;
+  }
+  adapter->sendSerialGroup(commands);
 }
 
 void MainWindow::btnSPITransferClear_Action() { txtSPITransfer->clear(); }

@@ -5,8 +5,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
-#include "platform/SerialPort.h"
 #include "platform/Services.h"
 #include "protocol/replyGrammar.h"
 #include "protocol/serialQueue.h"
@@ -27,6 +27,10 @@ const QString kStopBridge = QStringLiteral("Stop UART Bridge");
 constexpr quint32 kLowestBaud = 300;
 constexpr quint32 kHighestBaud = 1000000;
 
+// Longer than the reply assembly holds a growing batch (500 ms), so a stream that never pauses
+// still brings the rest of a cut sequence before the held part is shown as it stands.
+constexpr int kHeldTextMs = 1000;
+
 }  // namespace
 
 void MainWindow::enableUARTSettings(bool enabled) {
@@ -34,16 +38,6 @@ void MainWindow::enableUARTSettings(bool enabled) {
   cboUARTDataBits->setEnabled(enabled);
   cboUARTStopBits->setEnabled(enabled);
   cboUARTParity->setEnabled(enabled);
-}
-
-void MainWindow::leaveUARTBridge(const QString& pendingAction) {
-  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
-  gpbUartBridge->setEnabled(false);
-  if (!pendingAction.isEmpty()) adapter->ActivateModeAfterUARTBridgeStop = pendingAction;
-  adapter->sendSerial(QStringLiteral("+++UART0"), tarvoHostAdapter::uartBridgeExit);
-  // The settings are usable again whichever way the bridge is left from this tab.
-  enableUARTSettings(true);
-  btnUARTStartStop->setText(kStartBridge);
 }
 
 void MainWindow::btnActivateUART_Action() {
@@ -54,8 +48,9 @@ void MainWindow::btnActivateUART_Action() {
     adapter->setOperationMode(QStringLiteral("UART"));
   } else if (textIs(caption, QStringLiteral("Deactivate UART Mode"))) {
     if (textIs(btnUARTStartStop->text(), kStopBridge)) {
-      // IO mode follows once the adapter confirms that the bridge has stopped.
-      leaveUARTBridge(QStringLiteral("IO"));
+      // IO mode follows once the adapter confirms that the bridge has stopped. The settings are
+      // usable again at once, as after Stop.
+      leaveUartBridge(QStringLiteral("IO"), true);
     } else {
       adapter->setOperationMode(QStringLiteral("IO"));
     }
@@ -101,7 +96,8 @@ void MainWindow::btnUARTStartStop_Action() {
     adapter->sendSerial(QStringLiteral("UART0 BEGIN"), tarvoHostAdapter::uartBridgeBegin);
     btnUARTStartStop->setText(kStopBridge);
   } else {
-    leaveUARTBridge(QString());  // a plain stop leaves any pending action alone
+    // A plain stop leaves any pending action as it is.
+    leaveUartBridge(adapter->ActivateModeAfterUARTBridgeStop, true);
   }
 }
 
@@ -119,10 +115,8 @@ void MainWindow::btnUARTSend_Action() {
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
   if (!adapter) return;
   // The view shows only what went out: a port that will not open or a full queue echoes nothing.
-  SerialPort* serial = adapter->usb.load();
-  const bool willQueue = serial != nullptr && serial->open() && commandQueue().size() < serialQueue::maxSize;
-  adapter->sendSerial(typed + ending, tarvoHostAdapter::uartBridgeData);
-  if (willQueue) {
+  if (adapter->sendSerial(typed + ending, tarvoHostAdapter::uartBridgeData)) {
+    showHeldUARTText();
     uartTraffic().append(typed + (rdoUartLineEndingNone->isChecked() ? QString() : uartTraffic::kLineEnd));
   }
   txtUartTransmit->clear();
@@ -132,9 +126,13 @@ bool MainWindow::txtUartTraffic_KeyDown(const QString& key) {
   return key != QString(QChar(9));  // Tab moves on; nothing else gets in
 }
 
-void MainWindow::btnUARTClearLog_Action() { uartTraffic().clear(); }
+void MainWindow::btnUARTClearLog_Action() {
+  uartReceived_.clear();
+  uartTraffic().clear();
+}
 
 void MainWindow::btnUARTSaveLog_Action() {
+  showHeldUARTText();
   logExport::saveLog(QStringLiteral("Save UART Transaction Log As..."), QStringLiteral("UartLog"),
                      [this] { return uartTraffic_.text().toUtf8(); });
 }
@@ -147,8 +145,21 @@ void MainWindow::updateUARTPanel(const QString& key, qint64 value, const QString
     }
     txtUartBaudRate->setText(QString::number(value));
   } else if (textIs(key, QStringLiteral("RXDATA"))) {
-    uartTraffic().append(uartTraffic::shownFromReceived(text));  // no scrolling: the user reads on
+    uartTraffic().append(uartReceived_.take(text));  // no scrolling: the user reads on
+    if (uartReceived_.holding()) {
+      if (!uartReceivedTimer_) {
+        uartReceivedTimer_ = new QTimer(this);
+        uartReceivedTimer_->setSingleShot(true);
+        uartReceivedTimer_->setInterval(kHeldTextMs);
+        QObject::connect(uartReceivedTimer_, &QTimer::timeout, this, [this] { showHeldUARTText(); });
+      }
+      uartReceivedTimer_->start();
+    }
   }
+}
+
+void MainWindow::showHeldUARTText() {
+  if (uartReceived_.holding()) uartTraffic().append(uartReceived_.flush());
 }
 
 logTextView& MainWindow::uartTraffic() {

@@ -69,15 +69,14 @@ bool spiTransfer::usesSingleCommand(const QString& cmdVersion) {
   return replyGrammar::readReal(cmdVersion) > 0;
 }
 
-QList<spiTransfer::command> spiTransfer::commands(int pin, bool activeLow, bool singleCommand) const {
+tarvoHostAdapter::commandList spiTransfer::commands(int pin, bool activeLow, bool singleCommand) const {
+  using command = tarvoHostAdapter::commandList::value_type;
   const QString io = QStringLiteral("IO") + QString::number(pin) + QStringLiteral(" VALUE ");
-  const command assertSelect = activeLow ? command{io + QStringLiteral("LOW"), tarvoHostAdapter::chipSelectLow}
-                                         : command{io + QStringLiteral("HIGH"), tarvoHostAdapter::chipSelectHigh};
-  const command release = activeLow ? command{io + QStringLiteral("HIGH"), tarvoHostAdapter::chipSelectHigh}
-                                    : command{io + QStringLiteral("LOW"), tarvoHostAdapter::chipSelectLow};
+  const command low{io + QStringLiteral("LOW"), tarvoHostAdapter::chipSelectLow};
+  const command high{io + QStringLiteral("HIGH"), tarvoHostAdapter::chipSelectHigh};
   const QString count = QString::number(tokens_.size());
 
-  QList<command> out{{QStringLiteral("SPI0 BEGIN"), tarvoHostAdapter::spiBegin}, assertSelect};
+  tarvoHostAdapter::commandList out{{QStringLiteral("SPI0 BEGIN"), tarvoHostAdapter::spiBegin}, activeLow ? low : high};
   if (singleCommand) {
     QString hex;
     for (const quint64 value : values_) hex += MainWindow::Hex8(qint64(value));
@@ -94,7 +93,7 @@ QList<spiTransfer::command> spiTransfer::commands(int pin, bool activeLow, bool 
     }
     out << command{QStringLiteral("SPI0 TXRX BUF0 ") + count, tarvoHostAdapter::spiTransferBuffer};
   }
-  out << release << command{QStringLiteral("SPI0 END"), tarvoHostAdapter::spiEnd};
+  out << (activeLow ? high : low) << command{QStringLiteral("SPI0 END"), tarvoHostAdapter::spiEnd};
   if (!singleCommand) out << command{QStringLiteral("BUF0 READ ") + count, tarvoHostAdapter::bufferRead};
   return out;
 }

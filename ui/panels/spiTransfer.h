@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -11,11 +10,6 @@
 class spiTransfer {
  public:
   using State = tarvoHostAdapter::tarvoSerialCommManagerState;
-  struct command {
-    QString text;
-    State state;
-    bool operator==(const command&) const = default;
-  };
 
   // Bytes per "BUF0 WRITE" line of the buffered form.
   static constexpr qsizetype kBytesPerLine = 32;
@@ -36,7 +30,7 @@ class spiTransfer {
   static bool usesSingleCommand(const QString& cmdVersion);
 
   // The commands of one transfer in queue order, for chip-select pin `pin` (0 IO0, 1 IO1).
-  QList<command> commands(int pin, bool activeLow, bool singleCommand) const;
+  tarvoHostAdapter::commandList commands(int pin, bool activeLow, bool singleCommand) const;
 
  private:
   bool empty_ = false;

@@ -33,9 +33,9 @@ class ioRowControls;
 
 struct ControlCase {
   const char* name;
-  std::function<void(ioRowControls&, ioWindow&)> act;
+  std::function<void(ioRowControls&, MainWindow&)> act;
   QStringList wire;
-  std::function<void(ioWindow&)> check;
+  std::function<void(MainWindow&)> check;
 };
 
 void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
@@ -57,29 +57,29 @@ TEST_P(ioRowControls, SendsItsCommandsAndFillsItsFields) {
 
 const ControlCase kControlCases[] = {
     {"SetHighShowsOneAtOnce",
-     [](ioRowControls&, ioWindow& w) {
+     [](ioRowControls&, MainWindow& w) {
        MainWindow::pushButton(w.btnSetHighIO[3]);
        EXPECT_EQ(w.txtValueIO[3]->text(), "1");  // before any answer
      },
      {"IO3 VALUE HIGH"},
-     [](ioWindow& w) { EXPECT_EQ(w.txtValueIO[3]->text(), "1"); }},
-    {"SetLowShowsZero", [](ioRowControls&, ioWindow& w) { MainWindow::pushButton(w.btnSetLowIO[0]); },
+     [](MainWindow& w) { EXPECT_EQ(w.txtValueIO[3]->text(), "1"); }},
+    {"SetLowShowsZero", [](ioRowControls&, MainWindow& w) { MainWindow::pushButton(w.btnSetLowIO[0]); },
      {"IO0 VALUE LOW"},
-     [](ioWindow& w) { EXPECT_EQ(w.txtValueIO[0]->text(), "0"); }},
+     [](MainWindow& w) { EXPECT_EQ(w.txtValueIO[0]->text(), "0"); }},
     {"UpdateReadsTheValueLater",
-     [](ioRowControls&, ioWindow& w) {
+     [](ioRowControls&, MainWindow& w) {
        w.txtValueIO[2]->setText("old");
        MainWindow::pushButton(w.btnUpdateValueIO[2]);
        EXPECT_EQ(w.txtValueIO[2]->text(), "old");
      },
      {"IO2 VALUE ?"},
-     [](ioWindow& w) { EXPECT_EQ(w.txtValueIO[2]->text(), "HIGH"); }},  // a digital input reads HIGH
+     [](MainWindow& w) { EXPECT_EQ(w.txtValueIO[2]->text(), "HIGH"); }},  // a digital input reads HIGH
     {"OutputSliderSendsOnceOnRelease",
-     [](ioRowControls&, ioWindow& w) { drag(w.sldOutValueIO[1], {100, 300, 512}); },
+     [](ioRowControls&, MainWindow& w) { drag(w.sldOutValueIO[1], {100, 300, 512}); },
      {"IO1 VALUE 512"},
-     [](ioWindow& w) { EXPECT_EQ(w.txtValueIO[1]->text(), "512"); }},
+     [](MainWindow& w) { EXPECT_EQ(w.txtValueIO[1]->text(), "512"); }},
     {"DutySliderSendsEachPositionWhileDragged",
-     [](ioRowControls& f, ioWindow& w) {
+     [](ioRowControls& f, MainWindow& w) {
        w.sldPWMDutyIO[4]->setSliderDown(true);
        w.sldPWMDutyIO[4]->setSliderPosition(1000);
        f.answerAll();
@@ -87,43 +87,43 @@ const ControlCase kControlCases[] = {
        w.sldPWMDutyIO[4]->setSliderDown(false);
      },
      {"IO4 VALUE 1000", "IO4 VALUE 1024"},
-     [](ioWindow& w) { EXPECT_EQ(w.txtPWMDutyIO[4]->text(), "1024"); }},
+     [](MainWindow& w) { EXPECT_EQ(w.txtPWMDutyIO[4]->text(), "1024"); }},
     {"FrequencyMirrorsToAPartnerShowingPwm",
-     [](ioRowControls& f, ioWindow& w) {
+     [](ioRowControls& f, MainWindow& w) {
        f.pwm(2);
        w.sldPWMFreqIO[0]->setValue(1000);
      },
      {"IO0 PWMFREQ 1000", "IO2 PWMFREQ 1000"},
-     [](ioWindow& w) {
+     [](MainWindow& w) {
        EXPECT_EQ(w.sldPWMFreqIO[2]->value(), 1000);
        EXPECT_EQ(w.txtPWMFreqIO[0]->text(), "1000");
        EXPECT_EQ(w.txtPWMFreqIO[2]->text(), "1000");
      }},
     {"FrequencyLeavesAPartnerNotShowingPwm",
-     [](ioRowControls&, ioWindow& w) { w.sldPWMFreqIO[0]->setValue(1000); },
+     [](ioRowControls&, MainWindow& w) { w.sldPWMFreqIO[0]->setValue(1000); },
      {"IO0 PWMFREQ 1000"},
-     [](ioWindow& w) {
+     [](MainWindow& w) {
        EXPECT_EQ(w.sldPWMFreqIO[2]->value(), 10000);
        EXPECT_EQ(w.txtPWMFreqIO[2]->text(), "");
      }},
     {"FrequencyMirrorsFourToThree",
-     [](ioRowControls& f, ioWindow& w) {
+     [](ioRowControls& f, MainWindow& w) {
        f.pwm(3);
        w.sldPWMFreqIO[4]->setValue(2500);
      },
      {"IO4 PWMFREQ 2500", "IO3 PWMFREQ 2500"},
-     [](ioWindow& w) { EXPECT_EQ(w.txtPWMFreqIO[3]->text(), "2500"); }},
+     [](MainWindow& w) { EXPECT_EQ(w.txtPWMFreqIO[3]->text(), "2500"); }},
     {"FrequencyOfIO1HasNoPartner",
-     [](ioRowControls& f, ioWindow& w) {
+     [](ioRowControls& f, MainWindow& w) {
        for (int pin : {0, 2, 3, 4}) f.pwm(pin);
        w.sldPWMFreqIO[1]->setValue(1000);
      },
      {"IO1 PWMFREQ 1000"},
-     [](ioWindow& w) {
+     [](MainWindow& w) {
        for (int pin : {0, 2, 3, 4}) EXPECT_EQ(w.sldPWMFreqIO[pin]->value(), 10000) << pin;
      }},
     {"PartnerAlreadyAtTheValueGetsNothing",
-     [](ioRowControls& f, ioWindow& w) {
+     [](ioRowControls& f, MainWindow& w) {
        f.pwm(2);
        {
          const QSignalBlocker quiet(w.sldPWMFreqIO[2]);
@@ -132,69 +132,76 @@ const ControlCase kControlCases[] = {
        w.sldPWMFreqIO[0]->setValue(1000);
      },
      {"IO0 PWMFREQ 1000"},
-     [](ioWindow&) {}},
+     [](MainWindow&) {}},
     {"TypedFrequencySendsNothing",
-     [](ioRowControls& f, ioWindow& w) {
+     [](ioRowControls& f, MainWindow& w) {
        f.pwm(0);
        QTest::keyClicks(w.txtPWMFreqIO[0], "5000");
        QTest::keyClick(w.txtPWMFreqIO[0], Qt::Key_Return);
      },
      {},
-     [](ioWindow& w) { EXPECT_EQ(w.sldPWMFreqIO[0]->value(), 10000); }},
+     [](MainWindow& w) { EXPECT_EQ(w.sldPWMFreqIO[0]->value(), 10000); }},
     {"DashesSendDigitalInput",
-     [](ioRowControls& f, ioWindow& w) {
+     [](ioRowControls& f, MainWindow& w) {
        f.row(4, 2);
        w.cboModeIO[4]->setCurrentIndex(0);
      },
      // The report of DIN finds the row at "----" and leaves it there.
      {"IO4 MODE DIN", "IO4 MODE ?"},
-     [](ioWindow& w) { EXPECT_EQ(w.cboModeIO[4]->currentText(), "----"); }},
-    {"AnalogOutputOnIO1", [](ioRowControls&, ioWindow& w) { w.cboModeIO[1]->setCurrentIndex(3); },
+     [](MainWindow& w) { EXPECT_EQ(w.cboModeIO[4]->currentText(), "----"); }},
+    {"AnalogOutputOnIO1", [](ioRowControls&, MainWindow& w) { w.cboModeIO[1]->setCurrentIndex(3); },
      {"IO1 MODE AOUT", "IO1 MODE ?"},
-     [](ioWindow& w) { EXPECT_FALSE(w.sldOutValueIO[1]->isHidden()); }},
+     [](MainWindow& w) { EXPECT_FALSE(w.sldOutValueIO[1]->isHidden()); }},
     {"EveryWordIsSentWhateverThePinHas",
-     [](ioRowControls&, ioWindow& w) {
+     [](ioRowControls&, MainWindow& w) {
        w.cboModeIO[0]->setCurrentIndex(2);
        w.cboModeIO[0]->setCurrentIndex(4);
      },
      // Both mode commands are queued before the first answer; each answer asks for the mode, and
      // the report of AIN reads the value through the pushed Update.
      {"IO0 MODE DOUT", "IO0 MODE AIN", "IO0 MODE ?", "IO0 MODE ?", "IO0 VALUE ?", "IO0 VALUE ?"},
-     [](ioWindow& w) { EXPECT_EQ(w.cboModeIO[0]->currentText(), "AIN"); }},
+     [](MainWindow& w) { EXPECT_EQ(w.cboModeIO[0]->currentText(), "AIN"); }},
     {"NothingInSpiModeOnAnyPin",
-     [](ioRowControls& f, ioWindow& w) {
+     [](ioRowControls& f, MainWindow& w) {
        f.mode("spi");
        for (int pin = 0; pin < 5; ++pin) w.cboModeIO[pin]->setCurrentIndex(2);
      },
      {},
-     [](ioWindow&) {}},
-    {"TextThatIsNoWordSendsNothing", [](ioRowControls&, ioWindow& w) { w.cboModeIO[2]->setEditText("---"); },
+     [](MainWindow&) {}},
+    {"TextThatIsNoWordSendsNothing", [](ioRowControls&, MainWindow& w) { w.cboModeIO[2]->setEditText("---"); },
      {},
-     [](ioWindow&) {}},
-    {"NoAdapterNoCommandFieldsKept",
-     [](ioRowControls&, ioWindow& w) {
-       w.attached = false;
-       w.txtValueIO[1]->setText("keep");
-       w.txtPWMDutyIO[4]->setText("keep");
-       w.txtPWMFreqIO[0]->setText("keep");
-       MainWindow::pushButton(w.btnSetHighIO[1]);
-       MainWindow::pushButton(w.btnSetLowIO[1]);
-       MainWindow::pushButton(w.btnUpdateValueIO[1]);
-       drag(w.sldOutValueIO[1], {512});
-       drag(w.sldPWMDutyIO[4], {700});
-       w.sldPWMFreqIO[0]->setValue(2000);
-       w.cboModeIO[3]->setCurrentIndex(2);
-     },
-     {},
-     [](ioWindow& w) {
-       EXPECT_EQ(w.txtValueIO[1]->text(), "keep");
-       EXPECT_EQ(w.txtPWMDutyIO[4]->text(), "keep");
-       EXPECT_EQ(w.txtPWMFreqIO[0]->text(), "keep");
-     }},
+     [](MainWindow&) {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(IO, ioRowControls, ::testing::ValuesIn(kControlCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With no adapter in use (the window open, nothing connected) no control sends anything and
+// the slider fields keep their text.
+class ioRowsWithoutAdapter : public ioWindowFixture {
+ protected:
+  ioRowsWithoutAdapter() : ioWindowFixture(ConnectedWindow::Start::Opened) {}
+};
+
+TEST_F(ioRowsWithoutAdapter, NoCommandAndTheFieldsAreKept) {
+  ASSERT_EQ(main.tarvo(), nullptr);
+  main.txtValueIO[1]->setText("keep");
+  main.txtPWMDutyIO[4]->setText("keep");
+  main.txtPWMFreqIO[0]->setText("keep");
+  MainWindow::pushButton(main.btnSetHighIO[1]);
+  MainWindow::pushButton(main.btnSetLowIO[1]);
+  MainWindow::pushButton(main.btnUpdateValueIO[1]);
+  drag(main.sldOutValueIO[1], {512});
+  drag(main.sldPWMDutyIO[4], {700});
+  main.sldPWMFreqIO[0]->setValue(2000);
+  main.cboModeIO[3]->setCurrentIndex(2);
+  main.updateIOpinMode(2, "DOUT");  // its value read needs an adapter too
+  EXPECT_EQ(wireSinceLast(), QStringList());
+  EXPECT_EQ(main.txtValueIO[1]->text(), "keep");
+  EXPECT_EQ(main.txtPWMDutyIO[4]->text(), "keep");
+  EXPECT_EQ(main.txtPWMFreqIO[0]->text(), "keep");
+  EXPECT_EQ(f.services.messages, QStringList());
+}
 
 // ---- the frequency mirror's order ----
 
@@ -240,7 +247,7 @@ TEST_F(ioSliderDrag, DutyEndsAtTheLastPositionWithoutFillingTheQueue) {
   EXPECT_EQ(wire.value(wire.size() - 1), "IO4 VALUE 1024");
   EXPECT_EQ(sim.state().pins[4].value, "1024");
   EXPECT_EQ(main.txtPWMDutyIO[4]->text(), "1024");
-  EXPECT_EQ(window.services.messages, QStringList());
+  EXPECT_EQ(f.services.messages, QStringList());
 }
 
 TEST_F(ioSliderDrag, FrequencyAndItsPartnerEndAtTheLastPosition) {
@@ -253,7 +260,7 @@ TEST_F(ioSliderDrag, FrequencyAndItsPartnerEndAtTheLastPosition) {
   EXPECT_EQ(sim.state().pins[2].pwmFreq, "80000");
   EXPECT_EQ(main.txtPWMFreqIO[0]->text(), "80000");
   EXPECT_EQ(main.txtPWMFreqIO[2]->text(), "80000");
-  EXPECT_EQ(window.services.messages, QStringList());
+  EXPECT_EQ(f.services.messages, QStringList());
 }
 
 TEST_F(ioSliderDrag, AButtonPressIsNeitherReplacedNorOvertaken) {
@@ -278,7 +285,7 @@ class ioModeList : public ioWindowFixture {};
 
 TEST_F(ioModeList, TypedLettersAreConsumedArrowsStepOneCommandEach) {
   QComboBox* combo = main.cboModeIO[3];
-  main.show();
+  placeRow(3, 0);
   combo->setFocus();
   QTest::keyClicks(combo, "dout");
   QTest::keyClick(combo, Qt::Key_Delete);
@@ -298,7 +305,7 @@ TEST_F(ioModeList, TypedLettersAreConsumedArrowsStepOneCommandEach) {
 
 TEST_F(ioModeList, WheelNeitherMovesTheRowNorSends) {
   QComboBox* combo = main.cboModeIO[0];
-  main.show();
+  placeRow(0, 0);
   // Over the list itself and over its text part, which hands the wheel on to the list.
   for (QWidget* target : {static_cast<QWidget*>(combo), static_cast<QWidget*>(combo->lineEdit())}) {
     for (int delta : {-120, 120, -120}) {
@@ -389,7 +396,6 @@ TEST_F(ioRowTexts, SlidersFillTheirFieldsAndOtherFieldsAreKept) {
   main.updateIOpinMode(3, "PWM");  // row 0 moves to 3: untouched sliders
   EXPECT_EQ(main.txtPWMFreqIO[3]->text(), "10000");
   EXPECT_EQ(main.txtPWMDutyIO[3]->text(), "0");
-  main.attached = false;
   main.updateIOpinMode(3, "DOUT");
   EXPECT_EQ(main.txtValueIO[3]->text(), "kept");
   main.sldOutValueIO[1]->setValue(512);

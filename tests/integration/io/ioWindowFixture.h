@@ -12,67 +12,54 @@
 #include <set>
 #include <string>
 
-#include "support/wireFixture.h"
-#include "ui/main/MainWindow.h"
+#include "protocol/serialQueue.h"
+#include "protocol/tarvoHostAdapter.h"
+#include "support/ConnectedWindow.h"
 
 // Texts in failure messages as text.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
-// The main window working the simulated adapter over a pseudo-terminal: the window's adapter and
-// queue are the wire fixture's, and the pin updates of the reply handler reach the window.
-class ioWindow : public MainWindow {
- public:
-  explicit ioWindow(wireFixture& wire) : wire_(wire) {}
-  serialQueue& commandQueue() override { return wire_.queue(); }
-  std::shared_ptr<tarvoHostAdapter> tarvo() const override { return attached ? wire_.adapter : nullptr; }
-  bool attached = true;
-
- private:
-  wireFixture& wire_;
-};
-
-class ioWindowFixture : public ::testing::Test, protected wireFixture {
+// The real main window connected to the simulated adapter (in IO mode, every pin a digital
+// input), with the exchange of the connection over.
+class ioWindowFixture : public ::testing::Test {
  protected:
-  ioWindowFixture() {
-    adapter->operationMode = QStringLiteral("IO");
-    // The reply handler reports to the recording window; the pin updates go on to the real one.
-    window.onCall = [this](const RecordingWindow::Call& call) {
-      if (call.name == QLatin1String("updateIOpinMode")) {
-        main.updateIOpinMode(call.args[0].toLongLong(), call.args[1].toString());
-      } else if (call.name == QLatin1String("updateIOPinValue")) {
-        main.updateIOPinValue(call.args[0].toLongLong(), call.args[1].toString());
-      }
-    };
+  explicit ioWindowFixture(ConnectedWindow::Start start = ConnectedWindow::Start::Connected) : f(start) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(f.started);
+    ASSERT_TRUE(f.settle());
+    seen_ = f.commands().size();
   }
 
-  void SetUp() override { ASSERT_TRUE(connected); }
-
   // Runs the exchange until every queued command has been answered.
-  void settle() { EXPECT_TRUE(pumpUntil([this] { return queue().size() == 0; })); }
+  void settle() { EXPECT_TRUE(f.settle()); }
 
-  // Runs the exchange until every queued command has been answered; the commands on the wire
-  // since the last call.
+  // Runs the exchange to its end; the commands on the wire since the last call.
   QStringList wireSinceLast() {
     settle();
-    pumpFor(2 * quietMs);  // nothing unasked may follow
-    QStringList all = commands();
-    QStringList fresh = all.mid(seen_);
+    f.waitUntil([] { return false; }, 60);  // nothing unasked may follow
+    EXPECT_TRUE(f.settle());
+    const QStringList all = f.commands();
+    const QStringList fresh = all.mid(seen_);
     seen_ = all.size();
     return fresh;
   }
 
-  // Puts the pin's combo on a row without raising its Change handler.
+  // Puts the pin's combo on a row, showing the row's text, without raising its Change handler.
   void placeRow(int pin, int row) {
-    const QSignalBlocker quiet(main.cboModeIO[pin]);
-    main.cboModeIO[pin]->setCurrentIndex(row);
+    QComboBox* combo = main.cboModeIO[pin];
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(row);
+    combo->setEditText(combo->itemText(row));
   }
 
   // Shows the pin's PWM lines as a PWM report would, without any exchange.
   void showPwm(int pin) {
-    main.attached = false;
+    const QString mode = adapter->operationMode;
+    adapter->operationMode = QStringLiteral("SPI");  // no mode is sent in SPI mode
     placeRow(pin, 3);
     main.updateIOpinMode(pin, QStringLiteral("PWM"));
-    main.attached = true;
+    adapter->operationMode = mode;
   }
 
   // Names of the group box's controls that are not hidden.
@@ -84,7 +71,12 @@ class ioWindowFixture : public ::testing::Test, protected wireFixture {
     return names;
   }
 
-  ioWindow main{*this};
+  serialQueue& queue() { return main.commandQueue(); }
+
+  ConnectedWindow f;
+  MainWindow& main = *f.window;
+  sim::Simulator& sim = *f.sim;
+  std::shared_ptr<tarvoHostAdapter> adapter = main.tarvo();
 
  private:
   qsizetype seen_ = 0;

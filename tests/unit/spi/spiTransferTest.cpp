@@ -8,9 +8,9 @@ namespace {
 
 using State = tarvoHostAdapter::tarvoSerialCommManagerState;
 
-QStringList texts(const QList<spiTransfer::command>& commands) {
+QStringList texts(const tarvoHostAdapter::commandList& commands) {
   QStringList out;
-  for (const spiTransfer::command& c : commands) out << c.text;
+  for (const auto& c : commands) out << c.first;
   return out;
 }
 
@@ -85,7 +85,7 @@ TEST(spiTransferTest, EmptyTextIsNothingToDo) {
 
 TEST(spiTransferTest, SingleCommandFormFramesTheHexRunWithChipSelect) {
   const spiTransfer transfer = spiTransfer::fromText(QStringLiteral("7 0xa FF"));
-  const QList<spiTransfer::command> expected{{"SPI0 BEGIN", State::spiBegin},
+  const tarvoHostAdapter::commandList expected{{"SPI0 BEGIN", State::spiBegin},
                                              {"IO0 VALUE LOW", State::chipSelectLow},
                                              {"SPI0 WHR 0 3 070AFF", State::spiWriteRead},
                                              {"IO0 VALUE HIGH", State::chipSelectHigh},
@@ -110,15 +110,15 @@ TEST_P(spiTransferBufferedTest, WritesFullLinesThenTheTailLine) {
   QStringList expected{"SPI0 BEGIN", "IO0 VALUE LOW", "BUF0 CLEAR"};
   expected << GetParam().writes;
   expected << "SPI0 TXRX BUF0 " + count << "IO0 VALUE HIGH" << "SPI0 END" << "BUF0 READ " + count;
-  const QList<spiTransfer::command> commands =
+  const tarvoHostAdapter::commandList commands =
       spiTransfer::fromText(n == 0 ? QStringLiteral(" ") : numbered(n)).commands(0, true, false);
   EXPECT_EQ(texts(commands), expected);
-  for (const spiTransfer::command& c : commands) {
-    if (c.text.startsWith(QStringLiteral("BUF0 WRITE"))) {
-      EXPECT_EQ(c.state, State::bufferWrite);
+  for (const auto& c : commands) {
+    if (c.first.startsWith(QStringLiteral("BUF0 WRITE"))) {
+      EXPECT_EQ(c.second, State::bufferWrite);
     }
   }
-  EXPECT_EQ(commands.last().state, State::bufferRead);
+  EXPECT_EQ(commands.last().second, State::bufferRead);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -25,3 +25,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{"", ""}));
 
 }  // namespace
+
+namespace {
+
+// Every cut of a received text into two batches shows what the whole text shows.
+class uartReceivedCutTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(uartReceivedCutTest, ShowsTheSameWhereverTheBatchesAreCut) {
+  const QString whole = QString::fromUtf8(GetParam());
+  const QString expected = uartTraffic::shownFromReceived(whole);
+  for (qsizetype cut = 0; cut <= whole.size(); ++cut) {
+    uartTraffic::receivedText received;
+    QString shown = received.take(whole.left(cut));
+    shown += received.take(whole.mid(cut));
+    shown += received.flush();
+    EXPECT_EQ(shown, expected) << "cut at " << cut;
+    EXPECT_FALSE(received.holding());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, uartReceivedCutTest,
+                         ::testing::Values(R"(abc\n\rdef)", R"(x\r\ny)", R"(line\nline\n)", R"(a\\n\\\r)",
+                                           R"(\n\r\n\r\n)", R"(ends with \)", R"(\\\)"));
+
+TEST(uartReceivedTextTest, HoldsOnlyWhatMayBeginASequence) {
+  uartTraffic::receivedText received;
+  EXPECT_EQ(received.take(R"(one\ntwo\n)"), "one\ntwo");
+  EXPECT_TRUE(received.holding());
+  EXPECT_EQ(received.take("three"), "\nthree");
+  EXPECT_FALSE(received.holding());
+  EXPECT_EQ(received.take(R"(four\)"), "four");
+  EXPECT_EQ(received.flush(), R"(\)");
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "support/EventWait.h"
 #include "support/FileSizeLimit.h"
 #include "support/fileBytes.h"
 #include "support/RecordingServices.h"
@@ -89,6 +90,14 @@ TEST_F(uartPanelTest, ReceivedTextIsAppendedWithItsBackslashLineEnds) {
   window->updateUARTPanel(QStringLiteral("rxdata"), 1, QStringLiteral(R"(x\r\ny)"));
   EXPECT_EQ(window->txtUartTraffic->toPlainText(), "abc\ndefx\n\ny");
   EXPECT_FALSE(window->txtUartTraffic->document()->isUndoAvailable());
+}
+
+TEST_F(uartPanelTest, ALineEndCutBetweenBatchesIsStillALineEnd) {
+  window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral(R"(abc\)"));
+  window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral(R"(ndef\n)"));
+  EXPECT_EQ(window->txtUartTraffic->toPlainText(), "abc\ndef");
+  // The last line end could still be the start of a longer sequence; alone, it shows shortly.
+  EXPECT_TRUE(waitWhileRunningEvents([&] { return window->txtUartTraffic->toPlainText() == "abc\ndef\n"; }, 5000));
 }
 
 TEST_F(uartPanelTest, SendWithoutAnAdapterQueuesEchoesAndEmptiesNothing) {

@@ -1,0 +1,304 @@
+// The UART tab of the real window, connected to the simulated adapter over a pseudo-terminal:
+// settings on the wire, the bridge from start to stop, and the actions that wait for the bridge
+// to stop.
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+
+#include <unistd.h>
+
+#include "protocol/serialQueue.h"
+#include "protocol/tarvoHostAdapter.h"
+#include "support/ConnectedWindow.h"
+#include "support/wireOf.h"
+#include "support/fileBytes.h"
+#include "ui/common/enhanceTextField.h"
+
+namespace {
+
+// The four settings' own switches, whatever their group's.
+bool settingsEnabled(const MainWindow& w) {
+  const QWidget* group = w.gpbUARTSettings;
+  return w.txtUartBaudRate->isEnabledTo(group) && w.cboUARTDataBits->isEnabledTo(group) &&
+         w.cboUARTParity->isEnabledTo(group) && w.cboUARTStopBits->isEnabledTo(group);
+}
+
+bool settingsDisabled(const MainWindow& w) {
+  const QWidget* group = w.gpbUARTSettings;
+  return !w.txtUartBaudRate->isEnabledTo(group) && !w.cboUARTDataBits->isEnabledTo(group) &&
+         !w.cboUARTParity->isEnabledTo(group) && !w.cboUARTStopBits->isEnabledTo(group);
+}
+
+class uartWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(f.started);
+    f.sim->setBridgeHook([this](const QByteArray& payload, sim::DeviceState&) {
+      std::lock_guard lock(payloadsMutex);
+      payloads << payload;
+      return sim::Reply::silence();
+    });
+    f.window->btnActivateUART->click();
+    ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.window->btnActivateUART->text(), "Deactivate UART Mode");
+    f.services.messages.clear();  // whatever connecting had to say
+  }
+
+  QStringList wireOf(const std::function<void()>& action) { return ::wireOf(f, action); }
+
+  void startBridge() {
+    EXPECT_EQ(wireOf([&] { f.window->btnUARTStartStop->click(); }), QStringList{"UART0 BEGIN"});
+    ASSERT_TRUE(f.window->tarvo()->uart0BridgeOpen);
+  }
+
+  QList<QByteArray> bridgePayloads() {
+    std::lock_guard lock(payloadsMutex);
+    return payloads;
+  }
+
+  ConnectedWindow f;
+  std::mutex payloadsMutex;
+  QList<QByteArray> payloads;
+};
+
+struct BaudCase {
+  const char* typed;
+  QStringList wire;
+  const char* field;  // after the adapter's report
+};
+
+void PrintTo(const BaudCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
+class uartBaudWireTest : public uartWindowTest, public ::testing::WithParamInterface<BaudCase> {};
+
+TEST_P(uartBaudWireTest, ReturnAppliesTheClampedRate) {
+  const QStringList wire = wireOf([&] {
+    f.window->txtUartBaudRate->setText(QString::fromUtf8(GetParam().typed));
+    f.window->txtUartBaudRate->setFocus();
+    QTest::keyClick(f.window->txtUartBaudRate, Qt::Key_Return);
+  });
+  EXPECT_EQ(wire, GetParam().wire);
+  EXPECT_EQ(f.window->txtUartBaudRate->text(), QString::fromUtf8(GetParam().field));
+  EXPECT_TRUE(f.services.messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, uartBaudWireTest,
+    ::testing::Values(BaudCase{"250", {"UART0 BAUD 300", "UART0 BAUD ?"}, "300"},
+                      BaudCase{"2000000", {"UART0 BAUD 1000000", "UART0 BAUD ?"}, "1000000"},
+                      BaudCase{"0x1C200", {"UART0 BAUD 115200", "UART0 BAUD ?"}, "115200"},
+                      BaudCase{"0x5", {"UART0 BAUD 300", "UART0 BAUD ?"}, "300"},
+                      BaudCase{"abc", {}, ""}, BaudCase{"", {}, ""}));
+
+TEST_F(uartWindowTest, TheSameRateAppliedTwiceIsSentTwice) {
+  f.window->txtUartBaudRate->setText(QStringLiteral("9600"));
+  const QStringList wire = wireOf([&] {
+    f.window->txtUartBaudRate_ApplyValue();
+    f.window->txtUartBaudRate_ApplyValue();
+  });
+  EXPECT_EQ(wire.count("UART0 BAUD 9600"), 2);
+}
+
+TEST_F(uartWindowTest, ARateReportOutOfRangeIsRefusedAndTheFieldKept) {
+  for (const QByteArray report : {"-UART0 BAUD 299", "-UART0 BAUD 1000001", "-UART0 BAUD x"}) {
+    f.services.messages.clear();
+    f.sim->overrideCommand("UART0 BAUD ?", sim::Reply::raw(report + "\r\n"), 1);
+    f.window->txtUartBaudRate->setText(QStringLiteral("4800"));
+    wireOf([&] { f.window->txtUartBaudRate_ApplyValue(); });
+    EXPECT_EQ(f.services.messages, QStringList{"Error getting UART Baudrate"}) << report.constData();
+    EXPECT_EQ(f.window->txtUartBaudRate->text(), "4800");
+  }
+}
+
+TEST_F(uartWindowTest, EachListSendsItsRowText) {
+  EXPECT_EQ(wireOf([&] { f.window->cboUARTDataBits->setCurrentIndex(2); }),
+            (QStringList{"UART0 DATABITS 7", "UART0 DATABITS ?"}));
+  EXPECT_EQ(wireOf([&] { f.window->cboUARTParity->setCurrentIndex(1); }),
+            (QStringList{"UART0 PARITY Odd", "UART0 PARITY ?"}));
+  EXPECT_EQ(wireOf([&] { f.window->cboUARTStopBits->setCurrentIndex(1); }),
+            (QStringList{"UART0 STOPBITS 2", "UART0 STOPBITS ?"}));
+  // The answers to the queries change no list.
+  EXPECT_EQ(f.window->cboUARTDataBits->currentText(), "7");
+  EXPECT_EQ(f.window->cboUARTParity->currentText(), "Odd");
+  EXPECT_TRUE(f.services.messages.isEmpty());
+}
+
+TEST_F(uartWindowTest, BridgeFromStartToStop) {
+  ASSERT_TRUE(settingsEnabled(*f.window));
+  startBridge();
+  EXPECT_EQ(f.window->btnUARTStartStop->text(), "Stop UART Bridge");
+  EXPECT_TRUE(f.window->gpbUartBridge->isEnabled());
+  EXPECT_TRUE(settingsDisabled(*f.window));
+
+  // Each ending as its backslash text; the payload goes out raw, with no line end of its own.
+  struct SendCase {
+    QRadioButton* ending;
+    QString typed;
+    QByteArray payload;
+    QString echo;
+  };
+  const QList<SendCase> sends{{f.window->rdoUartLineEndingRN, "hello", R"(hello\r\n)", "hello\n"},
+                              {f.window->rdoUartLineEndingNone, "hello", "hello", "hello"},
+                              {f.window->rdoUartLineEndingN, "", R"(\n)", "\n"},
+                              {f.window->rdoUartLineEndingR, "x", R"(x\r)", "x\n"}};
+  QString view;
+  QList<QByteArray> expectedPayloads;
+  for (const SendCase& s : sends) {
+    s.ending->click();
+    f.window->txtUartTransmit->setText(s.typed);
+    f.window->btnUARTSend->click();
+    view += s.echo;
+    expectedPayloads << s.payload;
+    EXPECT_EQ(f.window->txtUartTransmit->text(), QString());
+    EXPECT_EQ(f.window->txtUartTraffic->toPlainText(), view);
+  }
+  // Payloads may arrive together in one read; their bytes, in order, are all there is.
+  const QByteArray expectedBytes = expectedPayloads.join();
+  ASSERT_TRUE(f.waitUntil([&] { return bridgePayloads().join().size() >= expectedBytes.size(); }));
+  EXPECT_EQ(bridgePayloads().join(), expectedBytes);
+  EXPECT_EQ(f.sim->commands().size(), f.commands().size());  // no payload was framed as a command
+
+  // Traffic from the bridged device, sent while nothing is in flight.
+  f.sim->sendUnsolicited(QByteArray(R"(abc\n\rdef)"));
+  view += "abc\ndef";
+  ASSERT_TRUE(f.waitUntil([&] { return f.window->txtUartTraffic->toPlainText() == view; }));
+  f.sim->sendUnsolicited(QByteArray(R"(x\r\ny)"));
+  view += "x\n\ny";
+  ASSERT_TRUE(f.waitUntil([&] { return f.window->txtUartTraffic->toPlainText() == view; }));
+
+  EXPECT_EQ(wireOf([&] { f.window->btnUARTStartStop->click(); }), QStringList{"+++UART0"});
+  EXPECT_FALSE(f.window->tarvo()->uart0BridgeOpen);
+  EXPECT_FALSE(f.sim->state().bridgeMode);
+  EXPECT_EQ(f.window->btnUARTStartStop->text(), "Start UART Bridge");
+  EXPECT_FALSE(f.window->gpbUartBridge->isEnabled());
+  EXPECT_TRUE(settingsEnabled(*f.window));
+  EXPECT_EQ(f.window->tarvo()->ActivateModeAfterUARTBridgeStop, "NONE");
+  EXPECT_TRUE(f.services.messages.isEmpty());
+
+  f.services.saveAnswers.push_back(QDir::temp().filePath(QStringLiteral("orvanta-uart-%1.txt").arg(getpid())));
+  const QString path = f.services.saveAnswers.back();
+  f.window->btnUARTSaveLog->click();
+  EXPECT_EQ(fileBytes(path), view.toUtf8());
+  QFile::remove(path);
+}
+
+TEST_F(uartWindowTest, SendEchoesOnlyWhatWasQueued) {
+  // A reply held back keeps the baud command at the head, so the queue fills behind it.
+  f.sim->setGate(true);
+  f.window->txtUartBaudRate_ApplyValue();
+  for (qsizetype i = f.window->commandQueue().size(); i < serialQueue::maxSize; ++i) {
+    f.window->txtUartTransmit->setText(QStringLiteral("q"));
+    f.window->btnUARTSend_Action();
+  }
+  const QString shown = f.window->txtUartTraffic->toPlainText();
+  EXPECT_EQ(shown, QString(serialQueue::maxSize - 1, u'q'));
+  f.window->txtUartTransmit->setText(QStringLiteral("lost"));
+  f.window->btnUARTSend_Action();
+  EXPECT_EQ(f.window->txtUartTraffic->toPlainText(), shown);
+  f.sim->setGate(false);
+  f.sim->releaseReplies();
+  EXPECT_TRUE(f.settle());
+  EXPECT_FALSE(f.window->txtUartTraffic->toPlainText().contains("lost"));
+}
+
+// Actions pressed while the bridge runs: only "+++UART0" goes out, and the action follows once
+// the adapter confirms that the bridge has stopped.
+struct DeferredCase {
+  const char* name;
+  std::function<void(MainWindow&)> press;
+  bool settingsEnabledAtOnce;
+  std::function<bool(ConnectedWindow&)> done;  // the action has been carried out
+};
+
+void PrintTo(const DeferredCase& c, std::ostream* os) { *os << c.name; }
+
+bool sent(ConnectedWindow& f, const QString& command) { return f.commands().contains(command); }
+
+class uartDeferredTest : public uartWindowTest, public ::testing::WithParamInterface<DeferredCase> {};
+
+TEST_P(uartDeferredTest, WaitsForTheAdaptersConfirmation) {
+  const DeferredCase& c = GetParam();
+  startBridge();
+  ASSERT_TRUE(f.settle());
+  const qsizetype before = f.commands().size();
+  f.sim->setGate(true);
+  c.press(*f.window);
+  ASSERT_TRUE(f.sim->waitForHeld(1));
+  EXPECT_EQ(f.commands().mid(before), QStringList{"+++UART0"});
+  EXPECT_EQ(f.window->btnUARTStartStop->text(), "Start UART Bridge");
+  EXPECT_FALSE(f.window->gpbUartBridge->isEnabled());
+  EXPECT_EQ(settingsEnabled(*f.window), c.settingsEnabledAtOnce);
+  // Nothing else is queued, and nothing happens, until the confirmation.
+  EXPECT_EQ(f.window->commandQueue().size(), 1);
+  f.waitUntil([] { return false; }, 200);
+  EXPECT_FALSE(c.done(f));
+
+  f.sim->setGate(false);
+  f.sim->releaseReplies();
+  EXPECT_TRUE(f.waitUntil([&] { return c.done(f); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, uartDeferredTest,
+    ::testing::Values(
+        DeferredCase{"Deactivate UART Mode", [](MainWindow& w) { w.btnActivateUART->click(); }, true,
+                     [](ConnectedWindow& f) {
+                       return sent(f, "+MODE 0 IO") && f.window->btnActivateUART->text() == "Activate UART Mode";
+                     }},
+        DeferredCase{"Activate SPI Mode", [](MainWindow& w) { w.btnActivateSPI->click(); }, true,
+                     [](ConnectedWindow& f) {
+                       return sent(f, "+MODE 0 SPI") && sent(f, "SPI0 TXBITS ?") &&
+                              f.window->btnActivateSPI->text() == "Deactivate SPI Mode";
+                     }},
+        DeferredCase{"Exit", [](MainWindow& w) { w.btnExit->click(); }, false,
+                     [](ConnectedWindow& f) { return f.exitCodes == QList<int>{0}; }},
+        DeferredCase{"Disconnect", [](MainWindow& w) { w.btnConnDisconn->click(); }, true,
+                     [](ConnectedWindow& f) { return f.window->btnConnDisconn->text() == "Connect"; }},
+        DeferredCase{"Reset", [](MainWindow& w) { MainWindow::pushButton(w.btnReset); }, true,
+                     [](ConnectedWindow& f) { return sent(f, "+RESET"); }},
+        DeferredCase{"Bootloader", [](MainWindow& w) { MainWindow::pushButton(w.btnBtldr); }, true,
+                     [](ConnectedWindow& f) { return sent(f, "+BTLDR"); }}));
+
+TEST_F(uartWindowTest, ARefusedBridgeExitKeepsTheActionPending) {
+  startBridge();
+  f.sim->withState([](sim::DeviceState& s) { s.bridgeExitReply = "-NG"; });
+  EXPECT_EQ(wireOf([&] { f.window->btnActivateUART->click(); }), QStringList{"+++UART0"});
+  EXPECT_EQ(f.window->tarvo()->ActivateModeAfterUARTBridgeStop, "IO");
+  EXPECT_TRUE(f.window->tarvo()->uart0BridgeOpen);
+  EXPECT_EQ(f.window->btnActivateUART->text(), "Deactivate UART Mode");
+}
+
+TEST_F(uartWindowTest, AnUnplugResetsTheBridgeForTheNextConnection) {
+  startBridge();
+  f.sim->setGate(true);
+  f.window->btnActivateUART->click();  // pending "IO", never confirmed
+  ASSERT_TRUE(f.sim->waitForHeld(1));
+  f.window->btnUARTStartStop->setText(QStringLiteral("Stop UART Bridge"));  // as if started again meanwhile
+  f.window->btnUARTStartStop->setEnabled(true);
+  f.sim->unplug();
+  ASSERT_TRUE(f.waitUntil([&] { return f.services.messages.contains("Device disconnected from USB Unexpectedly!"); }));
+  EXPECT_EQ(f.window->btnUARTStartStop->text(), "Start UART Bridge");
+  EXPECT_TRUE(settingsEnabled(*f.window));
+  EXPECT_EQ(f.window->tarvo()->ActivateModeAfterUARTBridgeStop, "NONE");
+  EXPECT_FALSE(f.window->tarvo()->uart0BridgeOpen);
+
+  f.replug();
+  ASSERT_TRUE(f.waitUntil([&] { return f.window->btnConnDisconn->isEnabled() && f.adapterRows().size() == 1; }));
+  ASSERT_TRUE(f.connect());
+  f.window->btnActivateUART->click();
+  ASSERT_TRUE(f.settle());
+  EXPECT_EQ(wireOf([&] { f.window->btnUARTStartStop->click(); }), QStringList{"UART0 BEGIN"});
+}
+
+}  // namespace
