@@ -40,6 +40,7 @@ class UpdateClient {
   // `network` must outlive the client.
   explicit UpdateClient(QNetworkAccessManager& network, QUrl baseUrl = defaultBaseUrl(),
                         QList<QSslCertificate> extraAuthorities = {});
+  virtual ~UpdateClient() = default;
 
   QUrl baseUrl() const { return baseUrl_; }
   // `path` ("/sw/...") on the download server.
@@ -47,7 +48,7 @@ class UpdateClient {
 
   // GET with a limit on the whole exchange and on the body. The body goes into `sink` when one is
   // given (written as it arrives), else into Result::body.
-  Result get(const QUrl& url, int timeoutMs, qint64 maxBytes, QIODevice* sink = nullptr);
+  virtual Result get(const QUrl& url, int timeoutMs, qint64 maxBytes, QIODevice* sink = nullptr);
 
   int manifestTimeoutMs = kManifestTimeoutMs;
   int downloadTimeoutMs = kDownloadTimeoutMs;

@@ -18,7 +18,7 @@ ConnectedWindow::ConnectedWindow(Start start)
   MainWindow::setSplashShownForTests(false);
   window = std::make_unique<MainWindow>();
   window->setPortLister(ports);
-  window->setUpdateClient(std::make_shared<UpdateClient>(*window->tarvoCDN, downloads.baseUrl()));
+  window->setUpdateClient(downloads.client(*window->tarvoCDN));
   started = start == Start::Built || (open() && (start == Start::Opened || connect()));
 }
 

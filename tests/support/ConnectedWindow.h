@@ -3,8 +3,8 @@
 // The real main window, opened and connected to the simulated adapter over a pseudo-terminal:
 // the real form, worker, reply assembly and adapter object, nothing stubbed but the desktop
 // (RecordingServices: message boxes and dialogs are recorded, not shown), the port list (the
-// simulators' ports only, so nothing of the machine is probed) and the download server (a local
-// one whose manifests are never newer, so the update checks after a scan and a connect are silent;
+// simulators' ports only, so nothing of the machine is probed) and the download server (answered
+// in-process, its manifests never newer, so the update checks after a scan and a connect are silent;
 // window->setUpdateClient() puts another in place).
 //
 //   ConnectedWindow f;                              // opened, scanned, connected, versions read

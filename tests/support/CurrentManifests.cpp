@@ -1,36 +1,42 @@
 #include "support/CurrentManifests.h"
 
-#include <QTcpSocket>
+#include <QCryptographicHash>
+#include <QIODevice>
 
-CurrentManifests::CurrentManifests() {
-  server_.listen(QHostAddress::LocalHost);
-  QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-      QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-        const QByteArray request = socket->peek(socket->bytesAvailable());
-        if (request.contains("\r\n\r\n")) answer(socket, socket->readAll());
-      });
+#include "platform/UpdateClient.h"
+
+namespace {
+
+class CannedClient : public UpdateClient {
+ public:
+  using UpdateClient::UpdateClient;
+
+  Result get(const QUrl& url, int, qint64, QIODevice* sink) override {
+    Result result;
+    result.status = 200;
+    QByteArray body;
+    if (url.path() == QLatin1String("/fw/vexo/latest/latest.json")) {
+      body = "{\"version\":\"0.0.0\",\"url\":\"https://127.0.0.1/vexo.fig\",\"checksum\":\"" + QByteArray(64, '0') + "\"}";
+    } else if (url.path() == QLatin1String("/sw/orvanta/latest.json")) {
+      body = "{\"vMajor\":\"0\",\"vMinor\":\"0\",\"vBuild\":\"0\",\"url\":\"https://127.0.0.1/orvanta\"}";
+    } else {
+      result.status = 404;
+      result.error = QNetworkReply::ContentNotFoundError;
+      result.errorText = QStringLiteral("not found");
     }
-  });
-}
-
-QUrl CurrentManifests::baseUrl() const {
-  return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()));
-}
-
-void CurrentManifests::answer(QTcpSocket* socket, const QByteArray& request) {
-  const QByteArray path = request.split(' ').value(1);
-  QByteArray status = "200 OK";
-  QByteArray body;
-  if (path == "/fw/vexo/latest/latest.json") {
-    body = "{\"version\":\"0.0.0\",\"url\":\"https://127.0.0.1/vexo.fig\",\"checksum\":\"" + QByteArray(64, '0') + "\"}";
-  } else if (path == "/sw/orvanta/latest.json") {
-    body = "{\"vMajor\":\"0\",\"vMinor\":\"0\",\"vBuild\":\"0\",\"url\":\"https://127.0.0.1/orvanta\"}";
-  } else {
-    status = "404 Not Found";
+    result.size = body.size();
+    result.sha256 = QCryptographicHash::hash(body, QCryptographicHash::Sha256);
+    if (sink != nullptr) {
+      sink->write(body);
+    } else {
+      result.body = body;
+    }
+    return result;
   }
-  socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: " +
-                QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-  socket->disconnectFromHost();
+};
+
+}  // namespace
+
+std::shared_ptr<UpdateClient> CurrentManifests::client(QNetworkAccessManager& network) const {
+  return std::make_shared<CannedClient>(network, QUrl(QStringLiteral("https://downloads.invalid")));
 }

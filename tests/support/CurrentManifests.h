@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QByteArray>
-#include <QTcpServer>
-#include <QUrl>
+#include <memory>
 
-// A plain-HTTP download server on 127.0.0.1 (GUI thread) whose firmware and application
-// manifests name versions older than any in use, so that update checks find nothing and say
-// nothing. Any other path is a 404.
+class QNetworkAccessManager;
+class UpdateClient;
+
+// The download server as the connected-window tests see it, answered in-process (no socket, no
+// network thread): its firmware and application manifests name versions older than any in use,
+// so that update checks find nothing and say nothing. Any other path is a 404.
 class CurrentManifests {
  public:
-  CurrentManifests();
-  QUrl baseUrl() const;
-
- private:
-  void answer(QTcpSocket* socket, const QByteArray& request);
-  QTcpServer server_;
+  std::shared_ptr<UpdateClient> client(QNetworkAccessManager& network) const;
 };

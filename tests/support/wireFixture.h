@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QThread>
 #include <atomic>
 #include <chrono>
@@ -14,6 +13,7 @@
 #include "protocol/tarvoHostAdapter.h"
 #include "support/RecordingWindow.h"
 #include "tools/vexo-sim/Simulator.h"
+#include "ui/main/ReplyAssembler.h"
 
 // The protocol objects over a pseudo-terminal: the simulated adapter, the serial port, the
 // worker writing the recording window's queue, and a reply pump standing in for the main window's
@@ -51,13 +51,7 @@ class wireFixture {
   }
 
   // The batch form the reply handler is given.
-  static QString batchOf(const QByteArray& bytes) {
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QRegularExpression(QStringLiteral("\r\n|\r|\n")), QStringLiteral("\r\n"));
-    const qsizetype first = text.indexOf(QStringLiteral("\r\n"));
-    if (first >= 0) text.remove(first, 2);
-    return text;
-  }
+  static QString batchOf(const QByteArray& bytes) { return ReplyAssembler::normalise(QString::fromUtf8(bytes)); }
 
   // Runs the GUI side (events and the reply pump) until done() holds or timeoutMs pass.
   bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {

@@ -377,8 +377,26 @@ void Simulator::enqueue(const Reply& reply) {
   }
 }
 
+void Simulator::setReplySplit(int gapMs) {
+  std::lock_guard lock(mutex_);
+  splitGapMs_ = gapMs;
+}
+
 void Simulator::schedule(Reply reply) {
   if (unplugged_) return;
+  if (splitGapMs_ >= 0) {
+    std::vector<Chunk> split;
+    for (const Chunk& chunk : reply.chunks) {
+      if (chunk.bytes.size() < 2) {
+        split.push_back(chunk);
+        continue;
+      }
+      const qsizetype half = chunk.bytes.size() / 2;
+      split.push_back({chunk.bytes.left(half), chunk.delayMs});
+      split.push_back({chunk.bytes.mid(half), splitGapMs_});
+    }
+    reply.chunks = std::move(split);
+  }
   for (Chunk& chunk : reply.chunks) chunk.bytes = own(chunk.bytes);
   outgoing_.push_back({std::move(reply), false, 0, {}});
 }

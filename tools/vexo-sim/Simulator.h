@@ -12,6 +12,7 @@
 //   EXPECT_EQ(sim.received(), "+HWVER ?\n");  // every byte, byte-exact
 //   sim.overrideCommand("+FWVER", sim::Reply::raw("-FW").then("VER 2.0\r\n", 200));
 //   sim.setGate(true); ... sim.releaseReplies(1);   // hold replies until the test lets them go
+//   sim.setReplySplit(30);                    // each reply in two bursts, 30 ms apart
 //   sim.sendUnsolicited("-UART0 RXD hello\r\n");
 //   sim.withState([](sim::DeviceState& s) { s.cmdVersion = ""; });
 //   sim.unplug();                             // closes the master: the program sees a hang-up
@@ -86,6 +87,10 @@ class Simulator {
   int heldReplies() const;
   // Waits until at least `count` replies are held.
   bool waitForHeld(int count, int timeoutMs = 5000);
+
+  // Every reply from now on goes out in two bursts, its second half gapMs after its first
+  // (gapMs < 0: whole again).
+  void setReplySplit(int gapMs);
 
   // Bytes sent without any command (queued behind replies still being sent).
   void sendUnsolicited(const QByteArray& bytes, int delayMs = 0);
@@ -162,6 +167,7 @@ class Simulator {
 
   std::vector<Override> overrides_;
   bool gate_ = false;
+  int splitGapMs_ = -1;
   std::deque<Reply> held_;
   std::deque<Pending> outgoing_;
   BridgeHook bridgeHook_;

@@ -1,14 +1,18 @@
 // vexo-sim: a simulated Vexo adapter on a pseudo-terminal, for trying the program without hardware.
 //
-//   vexo-sim [--link PATH]
+//   vexo-sim [--link PATH] [--hwver TEXT] [--silent] [--probe-delay MS] [--split-gap MS]
 //
 // Prints the device path (one line per start), and with --link makes PATH (whose name must begin with "ttyACM") a
-// symlink to it. After "+RESET" or "+BTLDR" the adapter disappears and comes back a second later
+// symlink to it. --hwver sets the hardware version it reports ("2.0" makes it the larger adapter);
+// --silent never answers the probe "+HWVER ?"; --probe-delay answers it that late; --split-gap sends
+// every reply in two bursts that far apart. After "+RESET" or "+BTLDR" the adapter disappears and comes back a second later
 // on a new device, as a real one restarts. With the UART bridge open, the bridged UART echoes
 // what it is sent. Runs until interrupted; removes the symlink on the way out.
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <exception>
@@ -43,16 +47,65 @@ bool interrupted(int waitMs) {
   return sigtimedwait(&set, nullptr, &timeout) > 0;
 }
 
+// A whole decimal number of milliseconds, 0 to 60000.
+bool readMs(const char* text, int& ms) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < 0 || value > 60000) return false;
+  ms = static_cast<int>(value);
+  return true;
+}
+
+struct Behaviour {
+  QByteArray hwVersion;  // empty: the model's own
+  bool silent = false;
+  int probeDelayMs = -1;
+  int splitGapMs = -1;
+
+  void applyTo(sim::Simulator& sim) const {
+    if (!hwVersion.isEmpty()) sim.withState([this](sim::DeviceState& s) { s.hwVersion = hwVersion; });
+    if (silent) {
+      sim.overrideCommand("+HWVER ?", sim::Reply::silence());
+    } else if (probeDelayMs >= 0) {
+      const int delay = probeDelayMs;
+      sim.overrideMatching([](const QByteArray& c) { return sim::sameText(c, "+HWVER ?"); },
+                           [delay](const QByteArray&, sim::DeviceState& s) {
+                             sim::Reply reply = sim::answer(s, "-HWVER " + s.hwVersion);
+                             if (!reply.chunks.empty()) reply.chunks.front().delayMs = delay;
+                             return reply;
+                           });
+    }
+    if (splitGapMs >= 0) sim.setReplySplit(splitGapMs);
+  }
+};
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: vexo-sim [--link PATH] [--hwver TEXT] [--silent] [--probe-delay MS] [--split-gap MS]\n"
+               "       (PATH's name begins with \"ttyACM\"; MS is 0 to 60000)\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   fs::path link;
+  Behaviour behaviour;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--link") == 0 && i + 1 < argc) {
+    const bool hasValue = i + 1 < argc;
+    if (std::strcmp(argv[i], "--link") == 0 && hasValue) {
       link = argv[++i];
+    } else if (std::strcmp(argv[i], "--hwver") == 0 && hasValue && argv[i + 1][0] != '\0') {
+      behaviour.hwVersion = argv[++i];
+    } else if (std::strcmp(argv[i], "--silent") == 0) {
+      behaviour.silent = true;
+    } else if (std::strcmp(argv[i], "--probe-delay") == 0 && hasValue && readMs(argv[i + 1], behaviour.probeDelayMs)) {
+      ++i;
+    } else if (std::strcmp(argv[i], "--split-gap") == 0 && hasValue && readMs(argv[i + 1], behaviour.splitGapMs)) {
+      ++i;
     } else {
-      std::fprintf(stderr, "usage: vexo-sim [--link PATH]   (PATH's name begins with \"ttyACM\")\n");
-      return 2;
+      return usage();
     }
   }
   if (!link.empty() && link.filename().string().rfind("ttyACM", 0) != 0) {
@@ -78,6 +131,7 @@ int main(int argc, char** argv) {
       break;
     }
     sim->setBridgeHook(sim::loopbackBridge);  // the bridged UART echoes what it is sent
+    behaviour.applyTo(*sim);
     const std::string path = sim->slavePath().toStdString();
     if (!link.empty() && !pointLink(link, path)) {
       status = 1;

@@ -77,16 +77,9 @@ void MainWindow::btnActivateI2C_Action() {
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
   if (!adapter) return;
   if (sameText(btnActivateI2C->text(), QStringLiteral("Activate I2C Mode"))) {
-    if (sameText(btnUARTStartStop->text(), QStringLiteral("Stop UART Bridge"))) {
-      // Leave the bridge first; the mode follows once the adapter confirms it has stopped.
-      gpbUartBridge->setEnabled(false);
-      adapter->ActivateModeAfterUARTBridgeStop = QStringLiteral("I2C");
-      btnUARTStartStop->setText(QStringLiteral("Start UART Bridge"));
-      adapter->sendSerial(QStringLiteral("+++UART0"), tarvoHostAdapter::uartBridgeExit);
-      txtUartBaudRate->setEnabled(true);
-      cboUARTDataBits->setEnabled(true);
-      cboUARTStopBits->setEnabled(true);
-      cboUARTParity->setEnabled(true);
+    if (bridgeRunning()) {
+      // I2C mode follows once the adapter confirms that the bridge has stopped.
+      leaveUartBridge(QStringLiteral("I2C"), true);
       return;
     }
     adapter->setOperationMode(QStringLiteral("I2C"));

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include "platform/Services.h"
 #include "platform/UpdateClient.h"
 #include "platform/VolumeProvider.h"
+#include "protocol/replyGrammar.h"
 #include "protocol/tarvoHostAdapter.h"
 #include "ui/common/enhanceTextField.h"
 #include "ui/main/BootloaderVolumes.h"
@@ -34,19 +36,6 @@ const QString kNoBootloaderVolume = QStringLiteral("Firmware Update Failed! Boot
 constexpr qint64 kManifestCap = 64 * 1024;
 constexpr qint64 kFirmwareCap = 16 * 1024 * 1024;
 
-// While set, a second check does not start from a timer or serial event run by the first one's
-// request loop.
-class RunningFlag {
- public:
-  explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~RunningFlag() { flag_ = false; }
-  RunningFlag(const RunningFlag&) = delete;
-  RunningFlag& operator=(const RunningFlag&) = delete;
-
- private:
-  bool& flag_;
-};
-
 // The manifest's body when the server answered with one; otherwise the failure is shown and none
 // is returned. Failures are shown also in a quiet check.
 std::optional<QByteArray> manifestBody(UpdateClient& client, const QString& path) {
@@ -57,7 +46,7 @@ std::optional<QByteArray> manifestBody(UpdateClient& client, const QString& path
     return std::nullopt;
   }
   // The server's error pages name themselves in the body, whatever the status.
-  if (QString::fromUtf8(got.body).contains(QLatin1String("<Error>"), Qt::CaseInsensitive) || got.status < 200 ||
+  if (replyGrammar::textHolds(QString::fromUtf8(got.body), QStringLiteral("<Error>")) || got.status < 200 ||
       got.status > 299) {
     services.messageBox(kManifestError);
     return std::nullopt;
@@ -127,7 +116,7 @@ void MainWindow::btnCheckForFWUpdate_Action() {
 
 void MainWindow::updateDeviceFirmware(bool quiet) {
   if (updateRunning_) return;
-  RunningFlag running(updateRunning_);
+  const QScopedValueRollback running(updateRunning_, true);
   Services& services = Services::instance();
   UpdateClient& client = updateClient();
 
@@ -231,7 +220,7 @@ void MainWindow::restartRescan() {
 
 bool MainWindow::checkSoftwareUpdate(bool quiet) {
   if (updateRunning_) return true;
-  RunningFlag running(updateRunning_);
+  const QScopedValueRollback running(updateRunning_, true);
   Services& services = Services::instance();
 
   const std::optional<QByteArray> body = manifestBody(updateClient(), kApplicationManifestPath);

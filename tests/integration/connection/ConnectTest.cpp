@@ -134,6 +134,25 @@ TEST(DisconnectTest, DisconnectWithAnEmptyQueueKeepsThePortUntilTheRescan) {
   EXPECT_EQ(f.adapterRows(), QStringList{"Tarvo Vexo on ttyACM90"});
 }
 
+TEST(DisconnectTest, AConnectMadeWhileTheRescanWaitsIsNotTornDownByIt) {
+  ConnectedWindow f;
+  ASSERT_TRUE(f.started);
+  ASSERT_TRUE(f.disconnect());
+  ASSERT_TRUE(f.window->updateDeviceListThread->isActive());
+  f.window->btnRefresh->click();  // the user does not wait for the rescan
+  EXPECT_FALSE(f.window->updateDeviceListThread->isActive());
+  ASSERT_TRUE(f.waitUntil([&] { return !f.window->isScanning(); }));
+  ASSERT_TRUE(f.connect());
+  f.waitUntil([] { return false; }, 3000);  // past the rescan the disconnect had asked for
+  EXPECT_TRUE(f.window->COMPort->isOpen());
+  EXPECT_EQ(f.window->connectedAdapter, 1);
+  EXPECT_EQ(f.window->lblModeFooter->text(), "Mode: IO");
+  // Even a rescan that fires while connected leaves the connection alone.
+  f.window->updateDeviceListThread_UserInterfaceUpdate({});
+  EXPECT_TRUE(f.window->COMPort->isOpen());
+  EXPECT_FALSE(f.window->isScanning());
+}
+
 TEST(DisconnectTest, AnUnansweredCommandHoldsTheDisconnectAtMostTwoSeconds) {
   ConnectedWindow f;
   ASSERT_TRUE(f.started);

@@ -106,6 +106,18 @@ TEST(DiscoveryTest, RefreshDuringAProbeStopsItsTimeOut) {
   EXPECT_EQ(b.f.window->cboHostAdapterList->currentText(), "");
 }
 
+class DiscoverySplitReplyTest : public testing::TestWithParam<int> {};
+
+// A probe answer in two bursts is judged whole: one row, whatever the gap before the hand-off.
+TEST_P(DiscoverySplitReplyTest, AnswerInTwoBurstsStillListsTheAdapter) {
+  ConnectedWindow f(Start::Built);
+  f.sim->setReplySplit(GetParam());
+  ASSERT_TRUE(f.open());
+  EXPECT_EQ(f.adapterRows(), QStringList{"Tarvo Vexo on ttyACM90"});
+}
+
+INSTANTIATE_TEST_SUITE_P(GapsMs, DiscoverySplitReplyTest, testing::Values(5, 30));
+
 TEST(DiscoveryTest, NoSerialPortAtAllSaysSoAtEveryScan) {
   ConnectedWindow f(Start::Built);
   f.ports->setPorts({});

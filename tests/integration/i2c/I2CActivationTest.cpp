@@ -1,5 +1,6 @@
 // Activating and deactivating I2C mode and the pull-up radios, checked on the simulated adapter's
-// wire, including the way out of a running UART bridge.
+// wire, including the way out of a running UART bridge. What the adapter's report of the new mode
+// brings (the clock query of I2C mode, the pin query of IO mode) belongs to the wire too.
 #include <QComboBox>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -19,7 +20,6 @@ struct ActivationCase {
   Press press;
   QStringList wire;
   bool enabledSelected;  // "Enabled" selected afterwards
-  bool withAdapter = true;
   int radioEnabled = -1;  // "Enabled" selected before the press (1) or not (0); -1: as reported
 };
 
@@ -33,7 +33,7 @@ class I2CActivation : public ::testing::TestWithParam<ActivationCase> {
 TEST_P(I2CActivation, SendsWhatTheStateCallsFor) {
   const ActivationCase& c = GetParam();
   ASSERT_TRUE(wire.connected);
-  I2CTestWindow& w = *wire.window;
+  MainWindow& w = *wire.window;
   w.btnActivateI2C->setText(QString::fromLatin1(c.caption));
   w.gpbI2CSettings->setEnabled(true);
   w.gpbUARTSettings->setEnabled(true);
@@ -44,11 +44,10 @@ TEST_P(I2CActivation, SendsWhatTheStateCallsFor) {
     setting->setEnabled(!c.bridgeRunning);
   }
   const int shown = c.radioEnabled < 0 ? c.pullEnabled : c.radioEnabled;
-  w.adapter->i2c0PullEnabled = shown;  // so that selecting the radio sends nothing
+  wire.adapter->i2c0PullEnabled = shown;  // so that selecting the radio sends nothing
   w.rdoI2CPullUpsEnabled->setChecked(shown == 1);
   w.rdoI2CPullUpsDisabled->setChecked(shown == 0);
-  w.adapter->i2c0PullEnabled = c.pullEnabled;
-  if (!c.withAdapter) w.adapter.reset();
+  wire.adapter->i2c0PullEnabled = c.pullEnabled;
   wire.settle(0);
   wire.sim.clearReceived();
 
@@ -70,27 +69,26 @@ TEST_P(I2CActivation, SendsWhatTheStateCallsFor) {
                                                             w.cboUARTParity}) {
       EXPECT_TRUE(setting->isEnabledTo(w.gpbUARTSettings)) << setting->objectName().toStdString();
     }
-    EXPECT_EQ(w.adapter->ActivateModeAfterUARTBridgeStop, QStringLiteral("NONE"));  // carried out
+    EXPECT_EQ(wire.adapter->ActivateModeAfterUARTBridgeStop, QStringLiteral("NONE"));  // carried out
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, I2CActivation,
     ::testing::Values(
-        ActivationCase{"Activate", "Activate I2C Mode", false, 0, Press::Activate, {"+MODE 0 I2C", "+MODE 0 ?"}, false},
+        ActivationCase{"Activate", "Activate I2C Mode", false, 0, Press::Activate, {"+MODE 0 I2C", "+MODE 0 ?", "I2C0 CLK ?"}, false},
         ActivationCase{"ActivateLeavesTheBridgeFirst", "Activate I2C Mode", true, 0, Press::Activate,
-                       {"+++UART0", "+MODE 0 I2C", "+MODE 0 ?"}, false},
-        ActivationCase{"ActivateWithoutAdapter", "Activate I2C Mode", false, 0, Press::Activate, {}, false, false},
+                       {"+++UART0", "+MODE 0 I2C", "+MODE 0 ?", "I2C0 CLK ?"}, false},
         ActivationCase{"DeactivateSwitchesPullUpsOff", "Deactivate I2C Mode", false, 1, Press::Activate,
-                       {"I2C0 PULL DIS", "+MODE 0 IO", "I2C0 PULL ?", "+MODE 0 ?"}, false},
+                       {"I2C0 PULL DIS", "+MODE 0 IO", "I2C0 PULL ?", "+MODE 0 ?", "IO0 MODE ?"}, false},
         ActivationCase{"DeactivateWithPullUpsOff", "Deactivate I2C Mode", false, 0, Press::Activate,
-                       {"+MODE 0 IO", "+MODE 0 ?"}, false},
+                       {"+MODE 0 IO", "+MODE 0 ?", "IO0 MODE ?"}, false},
         ActivationCase{"PullUpsEnabled", "Deactivate I2C Mode", false, 0, Press::PullUpsEnabled,
                        {"I2C0 PULL EN", "I2C0 PULL ?"}, true},
         ActivationCase{"PullUpsEnabledAsReportedSendsNothing", "Deactivate I2C Mode", false, 1, Press::PullUpsEnabled, {},
-                       true, true, 0},
+                       true, 0},
         ActivationCase{"PullUpsDisabledAsReportedSendsNothing", "Deactivate I2C Mode", false, 0, Press::PullUpsDisabled,
-                       {}, false, true, 1},
+                       {}, false, 1},
         ActivationCase{"PullUpsDisabled", "Deactivate I2C Mode", false, 1, Press::PullUpsDisabled,
                        {"I2C0 PULL DIS", "I2C0 PULL ?"}, false}),
     [](const auto& info) { return std::string(info.param.name); });

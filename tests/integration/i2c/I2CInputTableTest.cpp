@@ -213,10 +213,10 @@ class I2CInputTable : public ::testing::Test {
 
   // Every row starts from the same tab: fields and captions as at start, target 0x50 applied.
   void reset(const Row& row) {
-    I2CTestWindow& w = window();
-    w.adapter->setCMDVersion(row.version);
-    w.adapter->activeSequence.reset();
-    w.adapter->i2c0FreqKHz = 400;
+    MainWindow& w = window();
+    wire.adapter->setCMDVersion(row.version);
+    wire.adapter->activeSequence.reset();
+    wire.adapter->i2c0FreqKHz = 400;
     w.rdoAddress7bit->setChecked(row.sevenBit);
     w.rdoAddress8bit->setChecked(!row.sevenBit);
     w.chkI2CSendRepeatedStart->setChecked(row.repeatedStart);
@@ -238,7 +238,7 @@ class I2CInputTable : public ::testing::Test {
     wire.services.messages.clear();
   }
 
-  I2CTestWindow& window() { return *wire.window; }
+  MainWindow& window() { return *wire.window; }
 
   I2CWindowFixture wire;
 };

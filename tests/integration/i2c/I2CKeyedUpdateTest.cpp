@@ -1,6 +1,7 @@
 // The I2C tab's keyed updates as the reply handler calls them: what each key and value does to the
 // tab's controls, and that none of them sends anything.
 #include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 class I2CKeyedUpdate : public ::testing::TestWithParam<KeyCase> {
  protected:
   I2CWindowFixture wire;
-  I2CTestWindow& window = *wire.window;
+  MainWindow& window = *wire.window;
   RecordingServices& services = wire.services;
 };
 
@@ -32,7 +33,7 @@ TEST_P(I2CKeyedUpdate, ChangesOnlyWhatItsKeyOwns) {
   const KeyCase& c = GetParam();
   ASSERT_TRUE(wire.connected);
   // As an adapter that just reported its pull-ups would leave it.
-  window.adapter->i2c0PullEnabled = QString::fromLatin1(c.key).compare(QStringLiteral("pull"), Qt::CaseInsensitive) == 0 &&
+  wire.adapter->i2c0PullEnabled = QString::fromLatin1(c.key).compare(QStringLiteral("pull"), Qt::CaseInsensitive) == 0 &&
                                             c.value == 1
                                         ? 1
                                         : 0;
@@ -44,7 +45,7 @@ TEST_P(I2CKeyedUpdate, ChangesOnlyWhatItsKeyOwns) {
             c.groupsEnabled);
   EXPECT_EQ(services.messages.join(u'|'), QString::fromLatin1(c.message));
   EXPECT_EQ(window.lstI2CTransactionLog->topLevelItemCount(), 0);
-  EXPECT_EQ(window.adapter->i2c0FreqKHz, 400);  // the window never changes the adapter's clock
+  EXPECT_EQ(wire.adapter->i2c0FreqKHz, 400);  // the window never changes the adapter's clock
   wire.settle(60);
   EXPECT_TRUE(wire.commands().isEmpty()) << wire.commands().join(u'|').toStdString();
 }
@@ -68,5 +69,29 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"WriteReadRefused", "TXDWHRBytes", 0, "400", false, false, "Failed to write bytes!"},
                       KeyCase{"ReadBackRefused", "RXDWHRBytes", 0, "400", false, false, "Failed to write bytes!"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// No adapter in use: every button of the tab does nothing and says nothing; the fields are still
+// clamped when applied.
+TEST(I2CWithoutAdapter, ButtonsDoNothingAndFieldsStillClamp) {
+  RecordingServices services{0.0};
+  I2CTestWindow window;
+  window.txtI2CTargetDeviceAddress->setText(QStringLiteral("0x50"));
+  window.txtI2CWriteBytes->setPlainText(QStringLiteral("01 02"));
+  for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+           window.btnActivateI2C, window.btnI2CScan, window.btnI2CReadBytes, window.btnI2CReadRegister,
+           window.btnI2CWriteBytes, window.rdoI2CPullUpsEnabled}) {
+    MainWindow::pushButton(button);
+  }
+  window.txtI2CBytesToRead->setText(QStringLiteral("300"));
+  emit window.txtI2CBytesToRead->ApplyValue();
+  EXPECT_EQ(window.txtI2CBytesToRead->text(), QStringLiteral("255"));
+  EXPECT_EQ(window.btnI2CReadBytes->text(), QStringLiteral("Read 255 Bytes"));
+  EXPECT_EQ(window.queue->size(), 0);
+  EXPECT_TRUE(services.messages.isEmpty());
+}
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_P(I2CScanChoice, ListsTheSimulatedTargetsAndAppliesTheChoice) {
   EXPECT_TRUE(wire.services.messages.isEmpty());
   // The scan has left the queue: a later command goes out.
   wire.settle(0);
-  EXPECT_EQ(wire.window->queue->size(), 0);
+  EXPECT_EQ(wire.window->commandQueue().size(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,7 +125,7 @@ TEST_F(I2CScan, RefusedWithoutPullUpsShowsThePullUpMessage) {
   EXPECT_EQ(wire.services.messages, QStringList{kPullUpMessage});
   EXPECT_TRUE(wire.shownWindows.isEmpty());
   EXPECT_TRUE(groupsDisabled(*wire.window));
-  EXPECT_EQ(wire.window->queue->size(), 0);
+  EXPECT_EQ(wire.window->commandQueue().size(), 0);
 }
 
 TEST_F(I2CScan, NothingFoundListsNoneFoundThatCannotBeChosen) {

@@ -46,7 +46,7 @@ class I2CTransferLog : public ::testing::TestWithParam<TransferCase> {
       device.memory[0x11] = char(0x5A);
       device.pointer = 0x10;
     });
-    I2CTestWindow& w = *wire.window;
+    MainWindow& w = *wire.window;
     w.txtI2CTargetDeviceAddress->setText(QStringLiteral("0x50"));
     w.rdoAddress7bit->setChecked(true);
     w.txtI2CBytesToRead->setText(QStringLiteral("2"));

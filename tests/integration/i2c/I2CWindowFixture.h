@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -14,18 +15,18 @@
 #include <functional>
 #include <memory>
 
-#include "platform/SerialPort.h"
 #include "protocol/serialQueue.h"
-#include "protocol/serialThread.h"
 #include "protocol/tarvoHostAdapter.h"
 #include "support/EventWait.h"
+#include "support/ConnectedWindow.h"
 #include "support/RecordingServices.h"
 #include "tools/vexo-sim/Simulator.h"
 #include "ui/common/enhanceTextField.h"
 #include "ui/i2c/I2CScanResultsWindow.h"
 #include "ui/main/MainWindow.h"
 
-// The real main window with the adapter in use and the command queue supplied by the test.
+// The real main window with the adapter in use and the command queue supplied by the test, for
+// tests that need no adapter on the other end.
 class I2CTestWindow : public MainWindow {
  public:
   std::shared_ptr<serialQueue> queue = std::make_shared<serialQueue>();
@@ -35,72 +36,38 @@ class I2CTestWindow : public MainWindow {
   std::shared_ptr<tarvoHostAdapter> tarvo() const override { return adapter; }
 };
 
-// The I2C tab over a pseudo-terminal: the simulated adapter, the serial port, the worker and a
-// reply pump on a timer (so that replies keep coming in while a scan window runs its own modal
-// loop). Replies reach the adapter's reply handler in the form the window's reply assembly gives
-// them: held until the line has been quiet, every line ending made CR LF, the first one removed.
-// An unplug reaches the window as its disconnect would.
+// The real main window connected to the simulated adapter over a pseudo-terminal (the shared
+// connected-window fixture), switched to I2C mode through its own button, with the command-set
+// version the test asks for. Scan windows shown modally can be watched and answered.
 class I2CWindowFixture {
  public:
-  static constexpr int quietMs = 30;
-
-  RecordingServices services{0.0};
-  sim::Simulator sim;
-  SerialPort port;
-  std::unique_ptr<I2CTestWindow> window;
+  ConnectedWindow f;
+  sim::Simulator& sim = *f.sim;
+  RecordingServices& services = f.services;
+  MainWindow* window = f.window.get();
   std::shared_ptr<tarvoHostAdapter> adapter;
-  std::atomic<bool> isExit{false};
-  std::shared_ptr<adapterInUse> inUse = std::make_shared<adapterInUse>();
-  std::unique_ptr<serialThread> worker;
-  QTimer pump;
+  bool connected = false;  // connected and in I2C mode
 
   explicit I2CWindowFixture(const QString& cmdVersion = QStringLiteral(" 1.0")) {
-    window = std::make_unique<I2CTestWindow>();
-    adapter = std::make_shared<tarvoHostAdapter>(
-        QStringLiteral("ttyACM90"), QStringLiteral("1.0"),
-        std::make_shared<sim::FixedPortLister>(QList<PortEntry>{sim.portEntry()}));
-    connected = adapter->connect(&port);
-    adapter->setCMDVersion(cmdVersion);
-    window->adapter = adapter;
-    inUse->set(adapter);
-    worker = std::make_unique<serialThread>(window->queue, inUse, isExit);
-    worker->start();
-    port.setLineStateNotification(true);
-    QObject::connect(&port, &SerialPort::lineStateChanged, window.get(), [this] {
-      window->queue->removeAll(true);
-      window->endI2CScanOnDisconnect();
-      window->adapter.reset();
-    });
-    QObject::connect(&pump, &QTimer::timeout, window.get(), [this] { pumpOnce(); });
-    pump.start(2);
-    window->show();
+    if (!f.started) return;
+    MainWindow::pushButton(window->btnActivateI2C);
+    connected = f.waitUntil([this] { return window->lblModeFooter->text() == QLatin1String("Mode: I2C"); }) && f.settle();
+    adapter = window->tarvo();
+    if (adapter) adapter->setCMDVersion(cmdVersion);
+    window->tabMain->setCurrentWidget(window->btnActivateI2C->parentWidget());
+    sim.clearReceived();
   }
 
-  ~I2CWindowFixture() {
-    pump.stop();
-    isExit = true;
-    worker->join();
-    window.reset();
-  }
-
-  bool connected = false;
-
-  // Runs events until the queue is empty and the line has been quiet for a while, so that every
-  // reply to what was sent has been handled.
+  // Runs events until every queued command has been answered and nothing more arrived for a
+  // while, so that every reply to what was sent has been handled.
   void settle(int quietForMs = 120) {
-    waitWhileRunningEvents([this] { return window->queue->size() == 0 && held_.isEmpty(); }, 10000);
+    f.settle();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(quietForMs);
-    waitWhileRunningEvents([&] {
-      if (window->queue->size() != 0 || !held_.isEmpty()) return false;
-      return std::chrono::steady_clock::now() >= until;
-    }, 10000);
+    f.waitUntil([&] { return std::chrono::steady_clock::now() >= until; }, quietForMs + 1000);
+    f.settle();
   }
 
-  QStringList commands() const {
-    QStringList out;
-    for (const sim::ReceivedCommand& c : sim.commands()) out << QString::fromUtf8(c.text);
-    return out;
-  }
+  QStringList commands() const { return f.commands(); }
 
   // Every scan window that was shown modally, as its rows when it was first seen.
   struct Shown {
@@ -115,7 +82,7 @@ class I2CWindowFixture {
   // a test can take is closed, so that a failing test cannot hang in its modal loop.
   void watchWindows() {
     watcher_.setInterval(5);
-    QObject::connect(&watcher_, &QTimer::timeout, window.get(), [this] {
+    QObject::connect(&watcher_, &QTimer::timeout, window, [this] {
       auto* shown = qobject_cast<I2CScanResultsWindow*>(QApplication::activeModalWidget());
       if (shown && shown == lastSeen_ && std::chrono::steady_clock::now() - seenAt_ > std::chrono::seconds(15)) {
         ADD_FAILURE() << "a scan window stayed up";
@@ -133,28 +100,6 @@ class I2CWindowFixture {
   }
 
  private:
-  void pumpOnce() {
-    if (port.isOpen() && port.bytesAvailable() > 0) {
-      held_ += port.readAll();
-      lastArrival_ = std::chrono::steady_clock::now();
-    }
-    if (held_.isEmpty() || std::chrono::steady_clock::now() - lastArrival_ < std::chrono::milliseconds(quietMs)) return;
-    QString batch = QString::fromUtf8(held_);
-    held_.clear();
-    batch.replace(QRegularExpression(QStringLiteral("\r\n|\r|\n")), QStringLiteral("\r\n"));
-    const qsizetype first = batch.indexOf(QStringLiteral("\r\n"));
-    if (first >= 0) batch.remove(first, 2);
-    if (batch.isEmpty()) return;
-    // Handed on as an event of its own: the handling may run a modal loop, and a timer does not
-    // fire again while its own timeout is still being handled.
-    QMetaObject::invokeMethod(window.get(), [this, batch] {
-      // The adapter may be gone (unplugged) by the time the text is handled.
-      if (const std::shared_ptr<tarvoHostAdapter> inUseNow = window->adapter) inUseNow->receiveSerial(batch, *window);
-    }, Qt::QueuedConnection);
-  }
-
-  QByteArray held_;
-  std::chrono::steady_clock::time_point lastArrival_;
   QTimer watcher_;
   QPointer<I2CScanResultsWindow> lastSeen_;
   std::chrono::steady_clock::time_point seenAt_;

@@ -71,7 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, vexoSimProgramArgumentsTest,
     testing::Values(BadArguments{"UnknownOption", {"--verbose"}},
                     BadArguments{"LinkWithoutPath", {"--link"}},
-                    BadArguments{"LinkNotNamedLikeAnAdapterPort", {"--link", "{dir}/serial0"}}),
+                    BadArguments{"LinkNotNamedLikeAnAdapterPort", {"--link", "{dir}/serial0"}},
+                    BadArguments{"HardwareVersionWithoutText", {"--hwver"}},
+                    BadArguments{"DelayNotANumber", {"--probe-delay", "soon"}},
+                    BadArguments{"NegativeGap", {"--split-gap", "-1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(vexoSimProgramTest, LinkedDeviceAnswersRestartsAfterResetAndIsRemovedOnTermination) {
