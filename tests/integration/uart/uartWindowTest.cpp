@@ -108,6 +108,12 @@ TEST_F(uartWindowTest, TheSameRateAppliedTwiceIsSentTwice) {
     f.window->txtUartBaudRate_ApplyValue();
   });
   EXPECT_EQ(wire.count("UART0 BAUD 9600"), 2);
+  // Leaving the field by Tab applies it too.
+  f.window->activateWindow();
+  f.window->txtUartBaudRate->setFocus();
+  ASSERT_TRUE(f.waitUntil([&] { return f.window->txtUartBaudRate->hasFocus(); }));
+  EXPECT_EQ(wireOf([&] { QTest::keyClick(f.window->txtUartBaudRate, Qt::Key_Tab); }),
+            (QStringList{"UART0 BAUD 9600", "UART0 BAUD ?"}));
 }
 
 TEST_F(uartWindowTest, ARateReportOutOfRangeIsRefusedAndTheFieldKept) {
