@@ -169,6 +169,22 @@ TEST_F(I2CScan, UnplugMidScanClosesTheProgressWindow) {
   EXPECT_EQ(wire.shownWindows.size(), 1);
 }
 
+TEST_F(I2CScan, ResultsWindowOutlivesAnUnplugAndItsChoiceStillApplies) {
+  prepare(1, 150);
+  wire.onWindow = [&](I2CScanResultsWindow& shown) {
+    wire.sim.unplug();
+    // The unplug is handled while the results window is up; it stays.
+    ASSERT_TRUE(waitWhileRunningEvents([&] { return !wire.window->tarvo() || wire.window->btnConnDisconn->text() == "Connect"; }));
+    ASSERT_TRUE(shown.isVisible());
+    shown.lstDevices->setCurrentRow(2);
+    shown.btnTargetDevice->click();
+  };
+  scan();
+  ASSERT_TRUE(runUntil([&] { return wire.window->txtI2CTargetDeviceAddress->text() == "0x50" && noScanWindow(); }));
+  EXPECT_EQ(wire.window->btnI2CScan->text(), QStringLiteral("Scan Bus For Device at 0x50"));
+  EXPECT_TRUE(groupsEnabled(*wire.window));
+}
+
 TEST_F(I2CScan, UserClosesTheProgressWindowAndTheScanCarriesOn) {
   prepare(3, 400);
   bool resultsShown = false;
