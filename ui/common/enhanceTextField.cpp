@@ -15,7 +15,7 @@ void enhanceTextField::keyPressEvent(QKeyEvent* event) {
     emit ApplyValue();
     return;
   }
-  if (KeyDown && KeyDown(platformKeyText(*event))) {
+  if (KeyDown && !bypassesKeyDown(*event) && KeyDown(platformKeyText(*event))) {
     event->accept();
     return;
   }

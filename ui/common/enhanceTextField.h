@@ -8,7 +8,7 @@
 // Single-line entry field that applies its value on Return, keypad Enter and every loss of focus.
 // Return and Enter are always swallowed (even with no ApplyValue receiver). Every other key goes
 // to KeyDown first, which may swallow it by returning true; with no KeyDown set, every key is
-// taken. Setting the text from code raises nothing.
+// taken. Ctrl chords and bare modifier keys skip KeyDown (bypassesKeyDown) and work as anywhere. Setting the text from code raises nothing.
 class enhanceTextField : public QLineEdit {
   Q_OBJECT
  public:

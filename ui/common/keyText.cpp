@@ -26,3 +26,24 @@ QString platformKeyText(const QKeyEvent& event) {
   if (text.size() == 1 && text.at(0).unicode() < 32) return QString(QChar(0xFFFD));
   return text;
 }
+
+bool bypassesKeyDown(const QKeyEvent& event) {
+  if (event.modifiers() & Qt::ControlModifier) return true;
+  switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+      return true;
+    default:
+      return false;
+  }
+}

@@ -14,10 +14,13 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -33,6 +36,53 @@
 #include "ui/main/FormPlacer.h"
 
 namespace {
+
+// A group's frame runs along the group's own edges and its title is drawn inside it, at the top
+// left, as the form's controls expect: they sit just below the group's top and beside its title,
+// and would cross a frame drawn lower under a title above it.
+class GroupTitleInside : public QProxyStyle {
+ public:
+  static constexpr int kTitleInset = 8;  // from the frame's left edge
+  static constexpr int kTitleTop = 2;    // from the frame's top edge
+
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                       const QWidget* widget) const override {
+    if (control != CC_GroupBox) return QProxyStyle::subControlRect(control, option, sub, widget);
+    const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    if (box == nullptr) return QProxyStyle::subControlRect(control, option, sub, widget);
+    const QRect whole = box->rect;
+    const QSize text = box->fontMetrics.size(Qt::TextShowMnemonic, box->text);
+    switch (sub) {
+      case SC_GroupBoxFrame:
+        return whole;
+      case SC_GroupBoxLabel:
+        if (box->text.isEmpty()) return QRect();
+        return QRect(whole.left() + kTitleInset, whole.top() + kTitleTop, text.width() + 2, text.height())
+            .intersected(whole);
+      case SC_GroupBoxContents:
+        return whole.adjusted(1, box->text.isEmpty() ? 1 : kTitleTop + text.height(), -1, -1);
+      case SC_GroupBoxCheckBox:
+        return QRect();
+      default:
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
+  }
+
+  // The base style would move the frame down by a title's height itself.
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element != PE_FrameGroupBox) return QProxyStyle::drawPrimitive(element, option, painter, widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const QColor window = option->palette.color(QPalette::Window);
+    QColor fill = window.darker(110);
+    fill.setAlpha(60);
+    painter->setBrush(fill);
+    painter->setPen(window.darker(140));
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+    painter->restore();
+  }
+};
 
 MainWindow::HandlerProbe& probe() {
   static MainWindow::HandlerProbe instance;
@@ -601,6 +651,9 @@ void applyKind(const Rec& r, QWidget* c) {
     slider->setTracking(r.slider->live);
   } else if (auto* group = qobject_cast<QGroupBox*>(c)) {
     group->setTitle(r.caption);
+    auto* style = new GroupTitleInside;
+    style->setParent(group);  // a widget does not own the style it is given
+    group->setStyle(style);
   } else if (auto* list = qobject_cast<QTreeWidget*>(c)) {
     list->setColumnCount(1);
     list->setHeaderHidden(true);
@@ -633,7 +686,7 @@ class KeyDownFilter : public QObject {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (keepTab_ && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) return false;
-    if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)) return false;
+    if (bypassesKeyDown(*key)) return false;
     return handler_(platformKeyText(*key));
   }
 
@@ -795,6 +848,9 @@ void MainWindow::createControls() {
     for (const Hook& hook : r.hooks) bind(*this, c, hook, r.index);
   }
   chainTabOrder(tabMain, byParent, content_);
+  // The adapter list, not Exit (which ties with it on the window and comes first in the chain),
+  // has the focus when the window comes up: a key pressed right after start must not quit.
+  cboHostAdapterList->setFocus(Qt::OtherFocusReason);
 }
 
 

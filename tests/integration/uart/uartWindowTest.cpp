@@ -261,6 +261,10 @@ INSTANTIATE_TEST_SUITE_P(
                        return sent(f, "+MODE 0 SPI") && sent(f, "SPI0 TXBITS ?") &&
                               f.window->btnActivateSPI->text() == "Deactivate SPI Mode";
                      }},
+        DeferredCase{"Activate I2C Mode", [](MainWindow& w) { w.btnActivateI2C->click(); }, true,
+                     [](ConnectedWindow& f) {
+                       return sent(f, "+MODE 0 I2C") && f.window->btnActivateI2C->text() == "Deactivate I2C Mode";
+                     }},
         DeferredCase{"Exit", [](MainWindow& w) { w.btnExit->click(); }, false,
                      [](ConnectedWindow& f) { return f.exitCodes == QList<int>{0}; }},
         DeferredCase{"Disconnect", [](MainWindow& w) { w.btnConnDisconn->click(); }, true,

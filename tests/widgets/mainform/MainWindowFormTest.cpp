@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -387,11 +389,11 @@ TEST_F(MainWindowTest, FontsResolveToInstalledFacesAtPixelSizes) {
   EXPECT_FALSE(window->lblI2CClockFrequency->font().bold());
 }
 
-// The focus order, per parent, as the documents number it.
+// The focus order, per parent, as the documents number it (a cycle; the adapter list leads).
 TEST_F(MainWindowTest, TabOrderFollowsTheStoredNumbersPerParent) {
   auto chainOf = [this](const std::vector<QWidget*>& members) {
     std::vector<QWidget*> order;
-    QWidget* start = window->btnExit;
+    QWidget* start = window->cboHostAdapterList;
     QWidget* w = start;
     do {
       if (std::find(members.begin(), members.end(), w) != members.end()) order.push_back(w);
@@ -405,7 +407,7 @@ TEST_F(MainWindowTest, TabOrderFollowsTheStoredNumbersPerParent) {
   };
   MainWindow& m = *window;
   const Case cases[] = {
-      {"window", {m.btnExit, m.cboHostAdapterList, m.btnConnDisconn, m.btnRefresh, m.tabMain}},
+      {"window", {m.cboHostAdapterList, m.btnConnDisconn, m.btnRefresh, m.tabMain, m.btnExit}},
       {"IO0 group",
        {m.btnSetHighIO[0], m.btnSetLowIO[0], m.txtValueIO[0], m.btnUpdateValueIO[0], m.sldOutValueIO[0],
         m.sldPWMDutyIO[0], m.sldPWMFreqIO[0], m.txtPWMDutyIO[0], m.txtPWMFreqIO[0]}},
@@ -422,6 +424,64 @@ TEST_F(MainWindowTest, TabOrderFollowsTheStoredNumbersPerParent) {
       {"UART bridge", {m.txtUartTransmit, m.btnUARTSend, m.rdoUartLineEndingNone, m.rdoUartLineEndingN}},
   };
   for (const Case& c : cases) EXPECT_EQ(chainOf(c.expected), c.expected) << c.what;
+}
+
+// The adapter list has the focus once the window is up, so a key pressed right after start
+// (Space, Return) reaches the list and never pushes Exit.
+TEST_F(MainWindowTest, AdapterListHasTheFocusAtStartAndASpaceDoesNotPushExit) {
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_TRUE(focused == window->cboHostAdapterList || window->cboHostAdapterList->isAncestorOf(focused))
+      << focused->objectName().toStdString();
+  for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) QTest::keyClick(QApplication::focusWidget(), key);
+  QApplication::processEvents();
+  EXPECT_EQ(recorder.count("btnExit_Action"), 0);
+
+  // Tab from there: the rest of the connection strip first, Exit last before the list again.
+  std::vector<QWidget*> visited;
+  for (int i = 0; i < 200; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    if (now == window->cboHostAdapterList || window->cboHostAdapterList->isAncestorOf(now)) break;
+    visited.push_back(now);
+  }
+  ASSERT_GE(visited.size(), 3u);
+  EXPECT_EQ(visited.front(), window->btnRefresh);  // Connect is disabled until an adapter is found
+  EXPECT_EQ(visited.back(), window->btnExit);
+}
+
+// Every group's frame runs along the group's top edge with the title inside it, so no control
+// placed near a group's top crosses a frame line, and no control covers a title.
+TEST_F(MainWindowTest, GroupFramesRunAlongTheirEdgesWithTheTitleInside) {
+  for (QGroupBox* group : window->findChildren<QGroupBox*>()) {
+    SCOPED_TRACE(keyOf(group).toStdString());
+    for (int page = 0; page < window->tabMain->count(); ++page) {
+      if (window->tabMain->widget(page)->isAncestorOf(group)) window->tabMain->setCurrentIndex(page);
+    }
+    group->setEnabled(true);
+    QApplication::processEvents();
+    const QImage picture = group->grab().toImage();
+    // The frame's top line, looked for near the right edge, where no control sits.
+    const int x = picture.width() - 4;
+    const QColor background = picture.pixelColor(x, picture.height() / 2);
+    int frameTop = -1;
+    for (int y = 0; y < picture.height() && frameTop < 0; ++y) {
+      const QColor c = picture.pixelColor(x, y);
+      if (std::abs(c.lightness() - background.lightness()) > 20) frameTop = y;
+    }
+    EXPECT_GE(frameTop, 0);
+    EXPECT_LE(frameTop, 2) << "the frame's top line is drawn below the group's top";
+
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    for (QWidget* child : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (!child->property("index").isValid()) continue;
+      EXPECT_FALSE(child->geometry().intersects(title)) << keyOf(child).toStdString() << " covers the title";
+    }
+  }
 }
 
 TEST_F(MainWindowTest, RadioPairsAreExclusiveOnlyWithinTheirGroup) {

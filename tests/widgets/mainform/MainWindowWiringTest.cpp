@@ -1,6 +1,7 @@
 // Every documented control event reaches its named handler, once, when raised as a user raises it.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -380,6 +381,59 @@ TEST_F(MainWindowEventTest, KeysTypedAfterClickingIntoAListReachItsKeyDown) {
     ASSERT_NE(target, nullptr);
     QTest::keyClick(target, Qt::Key_A);
     EXPECT_EQ(countOf(handler), 1) << handler;
+  }
+}
+
+// Ctrl chords and bare modifier keys never reach a KeyDown handler: select all, copy, cut, paste
+// and undo work in every field and text area as in any program.
+TEST_F(MainWindowEventTest, CtrlChordsAndModifierKeysSkipKeyDownAndWorkEverywhere) {
+  struct Editor {
+    QWidget* control;
+    const char* handler;
+  };
+  const Editor editors[] = {
+      {window->txtI2CClockFreqKHz, "txtI2CClockFreqKHz_KeyDown"},
+      {window->txtI2CTargetDeviceAddress, "txtI2CTargetDeviceAddress_KeyDown"},
+      {window->txtI2CBytesToRead, "txtI2CBytesToRead_KeyDown"},
+      {window->txtI2CReadRegisterAddress, "txtI2CReadRegisterAddress_KeyDown"},
+      {window->txtI2CReadRegBytesToRead, "txtI2CReadRegBytesToRead_KeyDown"},
+      {window->txtI2CWriteBytes, "txtI2CWriteBytes_KeyDown"},
+      {window->txtSPITransfer, "txtSPITransfer_KeyDown"},
+      {window->cboHostAdapterList, "cboHostAdapterList_KeyDown"},
+  };
+  auto textOf = [](QWidget* w) {
+    if (auto* area = qobject_cast<QPlainTextEdit*>(w)) return area->toPlainText();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentText();
+    return qobject_cast<QLineEdit*>(w)->text();
+  };
+  auto setTextOf = [](QWidget* w, const QString& text) {
+    if (auto* area = qobject_cast<QPlainTextEdit*>(w)) return area->setPlainText(text);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->setEditText(text);
+    qobject_cast<QLineEdit*>(w)->setText(text);
+  };
+  const QString text = QStringLiteral("0x1F");
+  for (const Editor& e : editors) {
+    SCOPED_TRACE(e.handler);
+    reach(e.control);
+    setTextOf(e.control, text);
+    QWidget* target = focus(e.control);
+    QApplication::clipboard()->clear();
+    recorder.clear();
+    // (Alt alone is left out: released, it opens the menu bar, as in any program.)
+    for (Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Meta, Qt::Key_CapsLock}) QTest::keyClick(target, key);
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), text);
+    QTest::keyClick(target, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(textOf(e.control), QString());
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(textOf(e.control), text);
+    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textOf(e.control), QString()) << "undo takes the paste back";
+    EXPECT_EQ(countOf(e.handler), 0);
+    // A plain key still goes through KeyDown.
+    QTest::keyClick(target, Qt::Key_1);
+    EXPECT_EQ(countOf(e.handler), 1);
   }
 }
 
