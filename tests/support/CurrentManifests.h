@@ -11,4 +11,15 @@ class UpdateClient;
 class CurrentManifests {
  public:
   std::shared_ptr<UpdateClient> client(QNetworkAccessManager& network) const;
+  // How often each manifest was asked for, through any client made here.
+  int firmwareRequests() const { return counts_->firmware; }
+  int applicationRequests() const { return counts_->application; }
+
+  struct Counts {
+    int firmware = 0;
+    int application = 0;
+  };
+
+ private:
+  std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
 };

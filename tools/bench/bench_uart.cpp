@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
   const double streamSeconds = double(wall.nsecsElapsed()) / 1e9;
   probe.stop();
   const double cpu = cpuSeconds() - cpuBefore;
+  const long streamPeakKiB = peakKiB();  // before the comparison's own copies of the text
   const QString expected = uartTraffic::shownFromReceived(QString::fromLatin1(sent));
 
   window->btnUARTSaveLog_Action();
@@ -195,8 +196,9 @@ int main(int argc, char** argv) {
               firstDifference < 0 ? "ok" : "MISSED");
   std::printf("GUI lateness of a %d ms timer over %zu ticks: max %.1f ms, 99th percentile %.1f ms, ticks over 100 ms: %ld (goal 0) %s\n",
               kTickMs, lateMs.size(), maxLate, p99, over100, over100 == 0 ? "ok" : "MISSED");
-  std::printf("CPU time: %.1f s over %.1f s (%.0f%% of one core); peak memory %.0f MB\n", cpu, streamSeconds,
-              100.0 * cpu / streamSeconds, double(peakKiB()) / 1024.0);
+  std::printf("CPU time: %.1f s over %.1f s (%.0f%% of one core); peak memory %.0f MB (the bench's own copy of the "
+              "stream included)\n",
+              cpu, streamSeconds, 100.0 * cpu / streamSeconds, double(streamPeakKiB) / 1024.0);
   std::printf("side-by-side serial terminal: none installed on this machine, no reference run\n");
 
   window.reset();

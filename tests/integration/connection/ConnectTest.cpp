@@ -132,6 +132,8 @@ TEST(DisconnectTest, DisconnectWithAnEmptyQueueKeepsThePortUntilTheRescan) {
   EXPECT_EQ(f.window->tarvo(), nullptr);
   EXPECT_FALSE(f.window->COMPort->isOpen());
   EXPECT_EQ(f.adapterRows(), QStringList{"Tarvo Vexo on ttyACM90"});
+  // Every scan that lists an adapter ends in the quiet update check, the rescan too.
+  EXPECT_EQ(f.downloads.applicationRequests(), 2);
 }
 
 TEST(DisconnectTest, AConnectMadeWhileTheRescanWaitsIsNotTornDownByIt) {

@@ -217,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"SPI0 BEGIN", "IO1 VALUE HIGH", "SPI0 WHR 0 2 1F20", "IO1 VALUE LOW", "SPI0 END"}, "1F 20"},
         TransferCase{"single command, blanks only: refused by the adapter, no record", "1.0", 0, 0, "   ",
                      {"SPI0 BEGIN", "IO0 VALUE LOW", "SPI0 WHR 0 0 ", "IO0 VALUE HIGH", "SPI0 END"}, ""},
+        TransferCase{"buffered, blanks only: an empty tail line, no bytes read back", "", 0, 0, "   ",
+                     buffered("IO0 VALUE LOW", {"BUF0 WRITE 0"}, 0, "IO0 VALUE HIGH"), ""},
         TransferCase{"buffered, 5 tokens", "", 0, 0, numbered(5),
                      buffered("IO0 VALUE LOW", {bufferLine(0, 1, 5)}, 5, "IO0 VALUE HIGH"), readBack(5)},
         TransferCase{"buffered, 33 tokens: a full line and the tail", "", 0, 0, numbered(33),

@@ -108,6 +108,12 @@ TEST_F(uartWindowTest, TheSameRateAppliedTwiceIsSentTwice) {
     f.window->txtUartBaudRate_ApplyValue();
   });
   EXPECT_EQ(wire.count("UART0 BAUD 9600"), 2);
+  // Leaving the field by Tab applies it too.
+  f.window->activateWindow();
+  f.window->txtUartBaudRate->setFocus();
+  ASSERT_TRUE(f.waitUntil([&] { return f.window->txtUartBaudRate->hasFocus(); }));
+  EXPECT_EQ(wireOf([&] { QTest::keyClick(f.window->txtUartBaudRate, Qt::Key_Tab); }),
+            (QStringList{"UART0 BAUD 9600", "UART0 BAUD ?"}));
 }
 
 TEST_F(uartWindowTest, ARateReportOutOfRangeIsRefusedAndTheFieldKept) {
@@ -260,6 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
                      [](ConnectedWindow& f) {
                        return sent(f, "+MODE 0 SPI") && sent(f, "SPI0 TXBITS ?") &&
                               f.window->btnActivateSPI->text() == "Deactivate SPI Mode";
+                     }},
+        DeferredCase{"Activate I2C Mode", [](MainWindow& w) { w.btnActivateI2C->click(); }, true,
+                     [](ConnectedWindow& f) {
+                       return sent(f, "+MODE 0 I2C") && f.window->btnActivateI2C->text() == "Deactivate I2C Mode";
                      }},
         DeferredCase{"Exit", [](MainWindow& w) { w.btnExit->click(); }, false,
                      [](ConnectedWindow& f) { return f.exitCodes == QList<int>{0}; }},

@@ -74,4 +74,21 @@ TEST(serialThreadJoinedOnQuitTest, ExitAfterAnUnplugWithTheBridgeCaptionLeftQuit
   EXPECT_FALSE(f.window->commandThread->isRunning());
 }
 
+TEST(serialThreadJoinedOnQuitTest, ExitWhoseBridgeLeavingCannotBeSentQuitsAtTheSecondPress) {
+  ConnectedWindow f;
+  ASSERT_TRUE(f.started);
+  f.sim->unplug();
+  ASSERT_TRUE(f.waitUntil([&] { return !f.services.messages.isEmpty(); }));
+  ASSERT_NE(f.window->tarvo(), nullptr);  // the rescan has not run yet
+  f.services.messages.clear();
+  f.window->btnUARTStartStop->setText(QStringLiteral("Stop UART Bridge"));
+  f.window->btnExit->click();
+  EXPECT_EQ(f.services.messages, QStringList{"Unable to open serial port, please check connection"});
+  EXPECT_EQ(f.window->btnUARTStartStop->text(), "Start UART Bridge");
+  EXPECT_TRUE(f.exitCodes.isEmpty());
+  f.window->btnExit->click();
+  EXPECT_EQ(f.exitCodes, QList<int>{0});
+  EXPECT_FALSE(f.window->commandThread->isRunning());
+}
+
 }  // namespace

@@ -141,6 +141,11 @@ TEST_F(uartPanelTest, SavedFileHoldsTheTrafficExactly) {
 TEST_F(uartPanelTest, ClearThenSaveWritesAnEmptyFileAndAFailedSaveKeepsTheOldOne) {
   window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral("some traffic that is long enough"));
   const QString path = dir.filePath(QStringLiteral("UartLog.txt"));
+  {
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old\n");
+  }
   services.saveAnswers.push_back(path);
   {
     FileSizeLimit limit(8);
@@ -148,7 +153,7 @@ TEST_F(uartPanelTest, ClearThenSaveWritesAnEmptyFileAndAFailedSaveKeepsTheOldOne
   }
   ASSERT_EQ(services.messages.size(), 1);
   EXPECT_TRUE(services.messages.at(0).contains(path));
-  EXPECT_EQ(fileBytes(path), "<missing>");
+  EXPECT_EQ(fileBytes(path), "old\n");
 
   window->btnUARTClearLog_Action();
   EXPECT_EQ(window->txtUartTraffic->toPlainText(), QString());
