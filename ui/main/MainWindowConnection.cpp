@@ -175,9 +175,11 @@ void MainWindow::Event_Open() {
   for (int column = 0; column < 4; ++column) lstI2CTransactionLog->setColumnWidth(column, widths[column]);
   lstI2CTransactionLog->header()->setStretchLastSection(true);
   lstI2CTransactionLog->header()->setSectionResizeMode(QHeaderView::Interactive);
-  // Thin lines between rows and between columns.
+  // Thin lines between rows and between columns. A sheet that styles the items draws the selected
+  // one too, so its highlight is named here or the newest (selected) row shows nothing.
   lstI2CTransactionLog->setStyleSheet(
-      QStringLiteral("QTreeView::item { border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; }"));
+      QStringLiteral("QTreeView::item { border-right: 1px solid #c8c8c8; border-bottom: 1px solid #c8c8c8; }"
+                     "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
   lstI2CTransactionLog->setHeaderHidden(false);
   lstI2CTransactionLog->setHeaderLabels(
       {QStringLiteral("Time"), QStringLiteral("Addr"), QStringLiteral("R/W"), QStringLiteral("Len"),
