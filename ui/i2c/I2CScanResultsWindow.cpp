@@ -9,10 +9,11 @@
 
 namespace {
 
-QFont calibri(int points, bool bold = false) {
+// Sizes in pixels, as the form's rectangles are: a size taken as points outgrows its box.
+QFont calibri(int pixels, bool bold = false) {
   QFont font;
   font.setFamilies({QStringLiteral("Calibri"), QStringLiteral("Carlito")});
-  font.setPointSize(points);
+  font.setPixelSize(pixels);
   font.setBold(bold);
   return font;
 }

@@ -26,6 +26,7 @@
 #include <map>
 
 #include "FormFixture.h"
+#include "support/CaptionFit.h"
 #include "platform/SerialPort.h"
 
 namespace {
@@ -356,26 +357,7 @@ TEST_F(MainWindowTest, EveryControlKeepsItsLockedEdgesAsTheWindowGrows) {
 
 // Every caption fits its control in the control's own font (a size taken as points would not).
 TEST_F(MainWindowTest, NoCaptionIsCut) {
-  for (QWidget* w : controls()) {
-    const QFontMetrics metrics(w->font());
-    QString text;
-    int room = w->width();
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-      text = label->text();
-      room = label->contentsRect().width();
-    } else if (auto* button = qobject_cast<QPushButton*>(w)) {
-      text = button->text();
-      room -= 8;  // the button's frame and padding
-    } else if (auto* choice = qobject_cast<QAbstractButton*>(w)) {
-      text = choice->text();
-      room -= w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
-              w->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
-    } else {
-      continue;
-    }
-    EXPECT_LE(metrics.horizontalAdvance(text), room) << w->objectName().toStdString() << ": " << text.toStdString();
-    EXPECT_LE(metrics.height(), w->height()) << w->objectName().toStdString();
-  }
+  for (QWidget* w : controls()) expectCaptionFits(w);
 }
 
 TEST_F(MainWindowTest, FontsResolveToInstalledFacesAtPixelSizes) {
