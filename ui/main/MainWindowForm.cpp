@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -137,6 +138,7 @@ struct Rec {
   std::optional<Slider> slider;
   int maxLength = 0;
   bool readOnly = false, checked = false;
+  bool opensOnPress = false;  // a list that takes no typing opens its rows from a press on its text
   QString tooltip;
   QColor colour;
   std::vector<Hook> hooks;
@@ -161,6 +163,7 @@ struct Rec {
   }
   Rec& maxLen(int n) { maxLength = n; return *this; }
   Rec& makeReadOnly() { readOnly = true; return *this; }
+  Rec& openOnPress() { opensOnPress = true; return *this; }
   Rec& selected() { checked = true; return *this; }
   Rec& tip(const QString& t) { tooltip = t; return *this; }
   Rec& textColour(QColor c) { colour = c; return *this; }
@@ -289,6 +292,7 @@ void addIoRow(std::vector<Rec>& out, int i) {
   Rec mode = ctl("cboModeIO", &W::cboModeIO, i).at(110, 138 + dy, 100, 24)
                  .list({QStringLiteral("----"), QStringLiteral("DIN"), QStringLiteral("DOUT"),
                         i == 1 ? QStringLiteral("AOUT") : QStringLiteral("PWM"), QStringLiteral("AIN")})
+                 .openOnPress()
                  .on(Event::KeyDown, HOOK(cboModeIO_KeyDown))
                  .on(Event::Change, HOOK(cboModeIO_Change));
   Rec name = ctl("lblNameIO", &W::lblNameIO, i).text(QStringLiteral("IO%1").arg(i))
@@ -601,6 +605,27 @@ QFont fontFor(const Rec& r) {
   return font;
 }
 
+// A press on the text of an editable list that takes no typing opens its rows, as on a plain list;
+// the row still changes only from the list or the arrow keys.
+class PopupOnPress : public QObject {
+ public:
+  explicit PopupOnPress(QComboBox* combo) : QObject(combo), combo_(combo) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      combo_->showPopup();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QComboBox* combo_;
+};
+
 void setTextColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
   QPalette palette = w->palette();
   palette.setColor(QPalette::Active, role, colour);
@@ -640,6 +665,7 @@ void applyKind(const Rec& r, QWidget* c) {
     combo->setCompleter(nullptr);
     combo->addItems(r.items);
     if (!r.items.isEmpty()) combo->setCurrentIndex(0);
+    if (r.opensOnPress) combo->lineEdit()->installEventFilter(new PopupOnPress(combo));
   } else if (auto* slider = qobject_cast<QSlider*>(c)) {
     slider->setOrientation(Qt::Horizontal);
     slider->setTickPosition(QSlider::NoTicks);

@@ -317,6 +317,26 @@ TEST_F(MainWindowEventTest, ReselectingTheFirstRowAfterAForeignTextRaisesChangeO
   EXPECT_EQ(countOf("cboModeIO_Change"), 1);
 }
 
+// The IO mode lists take no typing, so a press on their text opens the rows, as on a plain list;
+// the press itself changes nothing.
+TEST_F(MainWindowEventTest, APressOnAnIOModeListsTextOpensItsRows) {
+  for (int pin = 0; pin < 5; ++pin) {
+    QComboBox* mode = window->cboModeIO[pin];
+    reach(mode);
+    mode->setCurrentIndex(2);
+    recorder.clear();
+    QLineEdit* text = mode->lineEdit();
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2));
+    QApplication::processEvents();
+    EXPECT_TRUE(mode->view()->isVisible()) << pin;
+    EXPECT_EQ(mode->currentIndex(), 2) << pin;
+    EXPECT_EQ(countOf("cboModeIO_Change"), 0) << pin;
+    mode->hidePopup();
+    QApplication::processEvents();
+  }
+}
+
 TEST_F(MainWindowEventTest, TabLeavesEveryComboBox) {
   for (QComboBox* combo : {window->cboHostAdapterList, window->cboModeIO[0]}) {
     reach(combo);
@@ -366,16 +386,27 @@ TEST_F(MainWindowEventTest, TabLeavesEveryTextAreaAndFieldUnchanged) {
   }
 }
 
-// A user who clicks into a list's text and types still goes through its KeyDown.
+// A user who clicks into a list's text (and closes the rows that opens) and types still goes
+// through its KeyDown.
 TEST_F(MainWindowEventTest, KeysTypedAfterClickingIntoAListReachItsKeyDown) {
-  const std::pair<QComboBox*, const char*> lists[] = {{window->cboHostAdapterList, "cboHostAdapterList_KeyDown"},
-                                                      {window->cboModeIO[2], "cboModeIO_KeyDown"}};
-  for (const auto& [combo, handler] : lists) {
+  const struct {
+    QComboBox* combo;
+    const char* handler;
+    bool opensRows;
+  } lists[] = {{window->cboHostAdapterList, "cboHostAdapterList_KeyDown", false},
+               {window->cboModeIO[2], "cboModeIO_KeyDown", true}};
+  for (const auto& [combo, handler, opensRows] : lists) {
     reach(combo);
     QLineEdit* text = combo->lineEdit();
     ASSERT_NE(text, nullptr);
     QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2));
     QApplication::processEvents();
+    ASSERT_EQ(combo->view()->isVisible(), opensRows) << handler;
+    if (opensRows) {
+      QTest::keyClick(combo->view(), Qt::Key_Escape);
+      QApplication::processEvents();
+      ASSERT_FALSE(combo->view()->isVisible()) << handler;
+    }
     recorder.clear();
     QWidget* target = QApplication::focusWidget();
     ASSERT_NE(target, nullptr);
