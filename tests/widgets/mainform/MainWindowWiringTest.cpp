@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <thread>
 
@@ -332,6 +333,12 @@ TEST_F(MainWindowEventTest, APressOnAnIOModeListsTextOpensItsRows) {
     EXPECT_TRUE(mode->view()->isVisible()) << pin;
     EXPECT_EQ(mode->currentIndex(), 2) << pin;
     EXPECT_EQ(countOf("cboModeIO_Change"), 0) << pin;
+    // A second press on the text closes the rows again, as it does on a plain list.
+    QWindow* screen = window->windowHandle();
+    const QPoint at = text->mapTo(window.get(), QPoint(4, text->height() / 2));
+    QTest::mouseClick(screen, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_FALSE(mode->view()->isVisible()) << pin;
     mode->hidePopup();
     QApplication::processEvents();
   }
