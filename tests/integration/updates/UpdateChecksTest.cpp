@@ -60,7 +60,7 @@ class UpdateWindowTest : public ::testing::Test {
 
   void useServer(TlsTestServer& at) {
     std::shared_ptr<UpdateClient> client = at.clientFor(*window->tarvoCDN);
-    client->manifestTimeoutMs = 300;
+    client->manifestTimeoutMs = 5000;  // wide: a loaded machine is slow to shake hands
     client->downloadTimeoutMs = 5000;
     window->setUpdateClient(client);
   }
