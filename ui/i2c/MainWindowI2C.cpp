@@ -29,12 +29,11 @@ namespace {
 
 using Filter = guiUtilities::keystrokeFIlters;
 using Base = guiUtilities::numericBases;
+using replyGrammar::textIs;
 
 const QString kScanEntireBus = QStringLiteral("Scan Entire Bus...");
 const QString kScanForDevice = QStringLiteral("Scan Bus For Device at ");
 const QString kWriteFailed = QStringLiteral("Failed to write bytes!");
-
-bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // A text pasted into a field bypasses its key filter; what the filter would not let in must not
 // reach a command line (a line break would start a second command).
@@ -76,14 +75,14 @@ bool hasWriteReadCommand(const tarvoHostAdapter& adapter) { return replyGrammar:
 void MainWindow::btnActivateI2C_Action() {
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
   if (!adapter) return;
-  if (sameText(btnActivateI2C->text(), QStringLiteral("Activate I2C Mode"))) {
+  if (textIs(btnActivateI2C->text(), QStringLiteral("Activate I2C Mode"))) {
     if (bridgeRunning()) {
       // I2C mode follows once the adapter confirms that the bridge has stopped.
       leaveUartBridge(QStringLiteral("I2C"), true);
       return;
     }
     adapter->setOperationMode(QStringLiteral("I2C"));
-  } else if (sameText(btnActivateI2C->text(), QStringLiteral("Deactivate I2C Mode"))) {
+  } else if (textIs(btnActivateI2C->text(), QStringLiteral("Deactivate I2C Mode"))) {
     rdoI2CPullUpsDisabled->setChecked(true);  // raises its Action, which switches the pull-ups off
     adapter->setOperationMode(QStringLiteral("IO"));
   }
@@ -311,25 +310,25 @@ void MainWindow::updateI2CPanel(const QString& key, qint64 value) {
   const int centreX = int(frame.left() + frame.width() / 2.0);
   const int centreY = int(frame.top() + frame.height() / 2.0);
 
-  if (sameText(key, QStringLiteral("CLK"))) {
+  if (textIs(key, QStringLiteral("CLK"))) {
     i2cClockKHz_ = qint64(value / 1000.0);
     txtI2CClockFreqKHz->setText(QString::number(i2cClockKHz_));
-  } else if (sameText(key, QStringLiteral("PULL"))) {
+  } else if (textIs(key, QStringLiteral("PULL"))) {
     // Selecting raises the radio's Action, which finds the adapter's state in agreement.
     if (value == 0) rdoI2CPullUpsDisabled->setChecked(true);
     if (value == 1) rdoI2CPullUpsEnabled->setChecked(true);
-  } else if (sameText(key, QStringLiteral("SCAN"))) {
+  } else if (textIs(key, QStringLiteral("SCAN"))) {
     if (value == 1) {
       gpbI2CRead->setEnabled(true);
       gpbI2CReadRegister->setEnabled(true);
       gpbI2CWrite->setEnabled(true);
     }
-  } else if (sameText(key, QStringLiteral("SCANNING"))) {
+  } else if (textIs(key, QStringLiteral("SCANNING"))) {
     showI2CScanProgress(centreX, centreY);
-  } else if (sameText(key, QStringLiteral("SCANCOMPLETE"))) {
+  } else if (textIs(key, QStringLiteral("SCANCOMPLETE"))) {
     showI2CScanResults(centreX, centreY);
-  } else if (sameText(key, QStringLiteral("RXDBytes")) || sameText(key, QStringLiteral("TXDBytes"))) {
-    const bool received = sameText(key, QStringLiteral("RXDBytes"));
+  } else if (textIs(key, QStringLiteral("RXDBytes")) || textIs(key, QStringLiteral("TXDBytes"))) {
+    const bool received = textIs(key, QStringLiteral("RXDBytes"));
     if (value != 1) {
       Services::instance().messageBox(received ? QStringLiteral("No Bytes Received!") : kWriteFailed);
       return;
@@ -341,14 +340,14 @@ void MainWindow::updateI2CPanel(const QString& key, qint64 value) {
     QString data;
     for (const QString& byte : bytes) data += u' ' + byte;
     addI2CLogRow(received ? QStringLiteral("R") : QStringLiteral("W"), QString::number(bytes.size()), data);
-  } else if (sameText(key, QStringLiteral("TXDWHRBytes")) || sameText(key, QStringLiteral("RXDWHRBytes"))) {
+  } else if (textIs(key, QStringLiteral("TXDWHRBytes")) || textIs(key, QStringLiteral("RXDWHRBytes"))) {
     if (value != 1) {
       Services::instance().messageBox(kWriteFailed);
       return;
     }
     const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
     const QStringList sent = adapter ? adapter->sentBytesI2C.value_or(QStringList()) : QStringList();
-    addI2CLogRow(sameText(key, QStringLiteral("TXDWHRBytes")) ? QStringLiteral("W") : QStringLiteral("R"),
+    addI2CLogRow(textIs(key, QStringLiteral("TXDWHRBytes")) ? QStringLiteral("W") : QStringLiteral("R"),
                  sent.value(0), sent.value(1));
   }
 }

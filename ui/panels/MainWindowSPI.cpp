@@ -31,7 +31,7 @@ void MainWindow::btnActivateSPI_Action() {
   if (!adapter) return;
   const QString caption = btnActivateSPI->text();
   if (textIs(caption, QStringLiteral("Activate SPI Mode"))) {
-    if (textIs(btnUARTStartStop->text(), QStringLiteral("Stop UART Bridge"))) {
+    if (bridgeRunning()) {
       // SPI mode follows once the adapter confirms that the bridge has stopped.
       leaveUartBridge(QStringLiteral("SPI"), true);
       return;

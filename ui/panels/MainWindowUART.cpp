@@ -47,7 +47,7 @@ void MainWindow::btnActivateUART_Action() {
   if (textIs(caption, QStringLiteral("Activate UART Mode"))) {
     adapter->setOperationMode(QStringLiteral("UART"));
   } else if (textIs(caption, QStringLiteral("Deactivate UART Mode"))) {
-    if (textIs(btnUARTStartStop->text(), kStopBridge)) {
+    if (bridgeRunning()) {
       // IO mode follows once the adapter confirms that the bridge has stopped. The settings are
       // usable again at once, as after Stop.
       leaveUartBridge(QStringLiteral("IO"), true);

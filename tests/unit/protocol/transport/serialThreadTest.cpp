@@ -120,7 +120,8 @@ TEST_F(serialThreadTest, UnansweredCommandHoldsEverythingUntilTheQueueIsEmptied)
   queue("I2C0 SCAN", tarvoHostAdapter::i2cScanBus);
   queue("I2C0 CLK ?", tarvoHostAdapter::i2cClockQuery);
   ASSERT_TRUE(sim.waitForReceived("I2C0 SCAN\n"));
-  ASSERT_TRUE(adapter->writeTimeoutCall().pending());
+  // Armed right after the write, which the adapter may see first on a busy machine.
+  ASSERT_TRUE(waitUntil([&] { return adapter->writeTimeoutCall().pending(); }));
   // Past the write time-out: when it fires nothing changes.
   EXPECT_TRUE(waitUntil([&] { return !adapter->writeTimeoutCall().pending(); }));
   runEventsFor(300);
