@@ -64,6 +64,8 @@ bool ConnectedWindow::waitUntil(const std::function<bool()>& done, int timeoutMs
 }
 
 void ConnectedWindow::replug() {
+  // The old one lives on with the test, keeping its pty's number from being handed out again.
+  unplugged_.push_back(std::move(sim));
   sim = std::make_unique<sim::Simulator>();
   ports->setPorts({sim->portEntry(portName)});
 }

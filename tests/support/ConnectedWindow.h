@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "support/CurrentManifests.h"
 #include "support/RecordingServices.h"
@@ -67,4 +68,7 @@ class ConnectedWindow {
   // The framed commands the adapter received, in order.
   QStringList commands() const;
   QStringList adapterRows() const;  // the adapter list's rows
+
+ private:
+  std::vector<std::unique_ptr<sim::Simulator>> unplugged_;  // replaced by replug()
 };

@@ -442,13 +442,13 @@ int Simulator::flushDue() {
   return -1;
 }
 
-// Gone like a pulled-out adapter: the program's side hangs up, and once it closes too the device
-// node disappears.
+// Gone like a pulled-out adapter: the program's side hangs up and the device node disappears.
+// The simulator's own slave descriptor stays open until it is destroyed, so the pty's number is
+// not handed to a new pty meanwhile: a program still trying the old path must not reach another
+// simulator (tests run side by side).
 void Simulator::closeMaster() {
   if (master_ >= 0) ::close(master_);
-  if (slave_ >= 0) ::close(slave_);
   master_ = -1;
-  slave_ = -1;
   unplugged_ = true;
   outgoing_.clear();
   held_.clear();

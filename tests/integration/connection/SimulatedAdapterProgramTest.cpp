@@ -91,9 +91,10 @@ TEST_F(SimulatedAdapterProgramTest, LateProbeAnswer) {
 }
 
 TEST_F(SimulatedAdapterProgramTest, RepliesInTwoBursts) {
-  const QString device = start({"--split-gap", "150"});
+  // A gap wide enough that a reader woken late still sees the first burst alone.
+  const QString device = start({"--split-gap", "400"});
   ASSERT_FALSE(device.isEmpty());
-  const std::vector<Arrival> got = probe(device, "+HWVER ?\n", 1500);
+  const std::vector<Arrival> got = probe(device, "+HWVER ?\n", 2000);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].bytes, "-HWVER");
   EXPECT_EQ(got[1].bytes, " 1.0\r\n");

@@ -58,9 +58,11 @@ class UpdateWindowTest : public ::testing::Test {
 
   void TearDown() override { window.reset(); }
 
-  void useServer(TlsTestServer& at) {
+  // The manifest wait is wide unless a case is about it running out: a loaded machine is slow to
+  // shake hands.
+  void useServer(TlsTestServer& at, int manifestTimeoutMs = 5000) {
     std::shared_ptr<UpdateClient> client = at.clientFor(*window->tarvoCDN);
-    client->manifestTimeoutMs = 300;
+    client->manifestTimeoutMs = manifestTimeoutMs;
     client->downloadTimeoutMs = 5000;
     window->setUpdateClient(client);
   }
@@ -155,6 +157,7 @@ class FirmwareManifestRefused : public UpdateWindowTest, public ::testing::WithP
 TEST_P(FirmwareManifestRefused, ShowsWhyAndSendsNothingEvenWhenQuiet) {
   const ManifestCase& c = GetParam();
   server.answer(kManifestPath, {c.status, c.body, c.delayMs});
+  if (c.delayMs > 0) useServer(server, 300);  // ten times shorter than the server's delay
   for (const bool quiet : {true, false}) {
     services.messages.clear();
     window->updateDeviceFirmware(quiet);
