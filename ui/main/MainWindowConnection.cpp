@@ -24,6 +24,7 @@
 #include "platform/DelayedCall.h"
 #include "platform/SerialPort.h"
 #include "platform/Services.h"
+#include "protocol/replyGrammar.h"
 #include "protocol/serialQueue.h"
 #include "protocol/serialThread.h"
 #include "protocol/tarvoHostAdapter.h"
@@ -35,6 +36,8 @@
 
 namespace {
 
+using replyGrammar::textIs;
+
 bool& splashShown() {
   static bool shown = true;
   return shown;
@@ -43,10 +46,6 @@ bool& splashShown() {
 const QString kUnassigned = QStringLiteral("[This channel is currently unassigned.]");
 const QString kBridgeRunning = QStringLiteral("Stop UART Bridge");
 const QString kBridgeStopped = QStringLiteral("Start UART Bridge");
-
-bool sameWord(const QString& text, const char* word) {
-  return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
 
 // Row 0 of a pin's mode list. Selecting it raises the list's Change handler, as any selection
 // from code does; when row 0 is already selected and only the text differs ("---"), no row
@@ -242,7 +241,7 @@ void MainWindow::btnExit_Action() {
 }
 
 bool MainWindow::bridgeRunning() const {
-  return btnUARTStartStop->text().compare(kBridgeRunning, Qt::CaseInsensitive) == 0;
+  return textIs(btnUARTStartStop->text(), kBridgeRunning);
 }
 
 void MainWindow::leaveUartBridge(const QString& action, bool enableSettings) {
@@ -506,8 +505,8 @@ void MainWindow::updateTabsBasedOnMode(const QString& mode) {
   const QString activateUART = QStringLiteral("Activate UART Mode");
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo_;
 
-  const bool disconnected = sameWord(mode, "DISCONNECT");
-  if (disconnected || sameWord(mode, "IO")) {
+  const bool disconnected = textIs(mode, QStringLiteral("DISCONNECT"));
+  if (disconnected || textIs(mode, QStringLiteral("IO"))) {
     btnActivateI2C->setText(activateI2C);
     btnActivateSPI->setText(activateSPI);
     btnActivateUART->setText(activateUART);
@@ -522,7 +521,7 @@ void MainWindow::updateTabsBasedOnMode(const QString& mode) {
       }
     }
     if (!disconnected && adapter) adapter->getIOpinOpMode(0);
-  } else if (sameWord(mode, "SPI")) {
+  } else if (textIs(mode, QStringLiteral("SPI"))) {
     btnActivateSPI->setText(QStringLiteral("Deactivate SPI Mode"));
     btnActivateI2C->setText(activateI2C);
     btnActivateUART->setText(activateUART);
@@ -543,7 +542,7 @@ void MainWindow::updateTabsBasedOnMode(const QString& mode) {
       adapter->getSPITXBits();
       adapter->setSPIChipSelectPin();
     }
-  } else if (sameWord(mode, "I2C")) {
+  } else if (textIs(mode, QStringLiteral("I2C"))) {
     btnActivateI2C->setText(QStringLiteral("Deactivate I2C Mode"));
     btnActivateSPI->setText(activateSPI);
     btnActivateUART->setText(activateUART);
@@ -555,7 +554,7 @@ void MainWindow::updateTabsBasedOnMode(const QString& mode) {
     freePin(3);
     freePin(4);
     if (adapter) adapter->getI2CFrequencyKHz();
-  } else if (sameWord(mode, "UART")) {
+  } else if (textIs(mode, QStringLiteral("UART"))) {
     btnActivateUART->setText(QStringLiteral("Deactivate UART Mode"));
     btnActivateI2C->setText(activateI2C);
     btnActivateSPI->setText(activateSPI);
