@@ -170,3 +170,13 @@ qint64 guiUtilities::getI2C8BitAddress(const QString& text, bool addressIs8Bit) 
   if (addressIs8Bit) return qint64(qMin(value, kSignedMax));
   return value > kSignedMax / 2 ? std::numeric_limits<qint64>::max() : qint64(value << 1);
 }
+
+guiUtilities::dataByte guiUtilities::readDataByte(const QString& token) {
+  dataByte byte;
+  byte.token = token.contains(QLatin1String("0x"), Qt::CaseInsensitive) ? token : QStringLiteral("0x") + token;
+  byte.value = convertMixedBaseStrToInt(byte.token);
+  if (byte.value > 255) {
+    byte.refusal = QStringLiteral("Out of byte range (0-FF): %1 (%2)").arg(byte.token, QString::number(byte.value));
+  }
+  return byte;
+}

@@ -29,4 +29,13 @@ class guiUtilities {
   static QString generatePaddedNumericString(quint64 value, numericBases base, quint64 bitWidth);
   // Value of a "0x" or decimal address, shifted left by one unless it already is an 8-bit address.
   static qint64 getI2C8BitAddress(const QString& text, bool addressIs8Bit);
+
+  // A data byte typed as hexadecimal with or without "0x": the token as read ("0x" added when
+  // missing), its value, and above 255 the message that refuses it (empty otherwise).
+  struct dataByte {
+    QString token;
+    quint64 value = 0;
+    QString refusal;
+  };
+  static dataByte readDataByte(const QString& token);
 };

@@ -279,14 +279,12 @@ void MainWindow::btnI2CWriteBytes_Action() {
   if (hasWriteReadCommand(*adapter)) {
     QString data;
     for (const QString& token : tokens) {
-      const QString read = token.contains(QLatin1String("0x"), Qt::CaseInsensitive) ? token : QStringLiteral("0x") + token;
-      const quint64 value = guiUtilities::convertMixedBaseStrToInt(read);
-      if (value > 255) {
-        Services::instance().messageBox(
-            QStringLiteral("Out of byte range (0-FF): %1 (%2)").arg(read, QString::number(value)));
+      const guiUtilities::dataByte byte = guiUtilities::readDataByte(token);
+      if (!byte.refusal.isEmpty()) {
+        Services::instance().messageBox(byte.refusal);
         return;
       }
-      data += Hex8(qint64(value));
+      data += Hex8(qint64(byte.value));
     }
     adapter->sendSerial(QStringLiteral("I2C0 WHR %1 %2 0 %3 %4")
                             .arg(hexAddress(target), repeatedStart ? QStringLiteral("0") : QStringLiteral("1"),

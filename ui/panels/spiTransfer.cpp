@@ -49,18 +49,17 @@ spiTransfer spiTransfer::fromText(const QString& text) {
 
   QStringList tokens = plain.split(u' ');
   if (tokens.size() == 1) tokens = plain.split(u',');
-  for (QString token : tokens) {
+  for (const QString& token : tokens) {
     if (token.isEmpty()) continue;
-    if (!token.contains(QLatin1String("0x"), Qt::CaseInsensitive)) token.prepend(QStringLiteral("0x"));
-    const quint64 value = guiUtilities::convertMixedBaseStrToInt(token);
-    if (value > 255) {
-      transfer.refusal_ = QStringLiteral("Out of byte range (0-FF): %1 (%2)").arg(token).arg(value);
+    const guiUtilities::dataByte byte = guiUtilities::readDataByte(token);
+    if (!byte.refusal.isEmpty()) {
+      transfer.refusal_ = byte.refusal;
       transfer.tokens_.clear();
       transfer.values_.clear();
       return transfer;
     }
-    transfer.tokens_ << token;
-    transfer.values_ << value;
+    transfer.tokens_ << byte.token;
+    transfer.values_ << byte.value;
   }
   return transfer;
 }
