@@ -15,9 +15,17 @@ class DelayedCall : public QObject {
   void cancel();
   bool pending() const;
 
+ signals:
+  // Emitted by schedule() on any thread; delivered queued to the owner thread.
+  void scheduled();
+
  private:
+  void startTimer();
+
   std::function<void()> fn_;
-  mutable std::mutex mutex_;  // generation_ and pending_ change together
+  mutable std::mutex mutex_;  // the fields below change together
   quint64 generation_ = 0;
+  quint64 startedGeneration_ = 0;
+  int delayMs_ = 0;
   bool pending_ = false;
 };

@@ -21,6 +21,8 @@ constexpr int kWaitSliceMs = 50;
 SerialPort::SerialPort(QObject* parent) : QObject(parent) {
   connect(&port_, &QSerialPort::readyRead, this, &SerialPort::dataAvailable);
   connect(&port_, &QSerialPort::errorOccurred, this, &SerialPort::onError);
+  // Made on the port's thread, so a worker's report hands nothing over outside the port's lock.
+  connect(this, &SerialPort::lossNoticed, this, &SerialPort::closeLost, Qt::QueuedConnection);
 }
 
 SerialPort::~SerialPort() { close(); }
@@ -137,7 +139,7 @@ void SerialPort::abandonWrite() {
     if (!markLostLocked()) return;
   }
   qDebug().noquote() << "serial port" << entry_.location << "lost: a write could not be finished";
-  QMetaObject::invokeMethod(this, [this] { closeLost(); }, Qt::QueuedConnection);
+  emit lossNoticed();
 }
 
 bool SerialPort::markLostLocked() {
@@ -176,5 +178,5 @@ void SerialPort::onError(QSerialPort::SerialPortError error) {
     if (!port_.isOpen() || !markLostLocked()) return;
   }
   qDebug().noquote() << "serial port" << entry_.location << "lost:" << port_.errorString();
-  QMetaObject::invokeMethod(this, [this] { closeLost(); }, Qt::QueuedConnection);
+  emit lossNoticed();
 }

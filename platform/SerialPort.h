@@ -52,6 +52,8 @@ class SerialPort : public QObject {
  signals:
   void dataAvailable();
   void lineStateChanged();
+  // Internal: a loss noticed on any thread; delivered queued to closeLost() on the port's thread.
+  void lossNoticed();
 
  private:
   void onError(QSerialPort::SerialPortError error);

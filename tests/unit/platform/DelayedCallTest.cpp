@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -79,6 +81,28 @@ TEST(delayedCallTimingTest, CancelFromAnotherThreadStopsARunningTimer) {
   std::thread([&] { call.cancel(); }).join();
   runEventsFor(600);
   EXPECT_EQ(runs, 0);
+}
+
+// The owner thread takes schedules in a busy event loop while the other thread keeps making
+// them, with no lock or join between the two: what a schedule hands over must reach the owner
+// through synchronisation the thread checker can see (the worker schedules this way).
+TEST(delayedCallTimingTest, SchedulesFromARunningThreadAreTakenByABusyOwner) {
+  std::atomic<int> runs{0};
+  DelayedCall call([&] { runs.fetch_add(1, std::memory_order_relaxed); });
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    for (int i = 0; i < 300; ++i) {
+      call.schedule(0);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    done.store(true, std::memory_order_relaxed);
+  });
+  QElapsedTimer timer;
+  timer.start();
+  while (!done.load(std::memory_order_relaxed) && !timer.hasExpired(10000)) QCoreApplication::processEvents();
+  other.join();
+  EXPECT_TRUE(runEventsUntil([&] { return !call.pending(); }, 5000));
+  EXPECT_GE(runs.load(), 1);
 }
 
 TEST(delayedCallTimingTest, TheCallMayScheduleItselfAgain) {
