@@ -148,6 +148,13 @@ void MainWindow::btnI2CScan_Action() {
   const QString text = txtI2CTargetDeviceAddress->text();
   if (!fieldIsClean(text, Filter::hexValue, QStringLiteral("Address"))) return;
   if (text.isEmpty()) {
+    // A second scan queued now would empty the list the running one fills, and both would then
+    // report into one list: devices missing from the first results, listed twice in the second.
+    if (commandQueue().holds(tarvoHostAdapter::i2cScanBus)) {
+      Services::instance().messageBox(
+          QStringLiteral("A scan of the whole bus is still in progress. Its results will be shown when it ends."));
+      return;
+    }
     i2cScanProgressDismissed_ = false;
     adapter->scanI2C(QString());
     return;
