@@ -270,6 +270,21 @@ TEST_F(FirmwareInstall, RefusedDownloadLeavesTheAdapterConnected) {
   EXPECT_FALSE(QFile::exists(QDir(boot.path()).filePath(QStringLiteral("INFO.TXT"))));
 }
 
+TEST_F(FirmwareInstall, AdapterPulledOutWhileTheUserDecidesGetsNothing) {
+  f.services.record = [this](const QString& call, const QVariantList&) {
+    if (call == QStringLiteral("twoButtonDialog")) f.sim->unplug();  // the user pulls it, then presses Continue
+  };
+  f.services.answerDialogs({true});
+  f.window->btnConnDisconn->click();
+  ASSERT_TRUE(f.waitUntil([&] { return f.services.messages.size() >= 2; }, 20000));
+  EXPECT_EQ(f.services.messages,
+            QStringList({QStringLiteral("Device disconnected from USB Unexpectedly!"),
+                         QStringLiteral("Firmware Update Failed! The Vexo adapter is no longer connected.")}));
+  EXPECT_FALSE(f.commands().contains(QStringLiteral("+BTLDR")));
+  EXPECT_FALSE(QFile::exists(QDir(boot.path()).filePath(QStringLiteral("tarvo-app-latest.fig"))));
+  EXPECT_EQ(f.window->lblModeFooter->text(), kDisconnected);
+}
+
 TEST_F(FirmwareInstall, CancelKeepsTheConnectionAndQueuesNothing) {
   f.services.answerDialogs({false});
   ASSERT_TRUE(f.connect());
