@@ -36,10 +36,15 @@ const QString kNoBootloaderVolume = QStringLiteral("Firmware Update Failed! Boot
 constexpr qint64 kManifestCap = 64 * 1024;
 constexpr qint64 kFirmwareCap = 16 * 1024 * 1024;
 
+// The window can be closed while a request waits for the server (only user input is held back
+// meanwhile). A program on its way out offers, asks and reports nothing more.
+bool closing() { return App::isExit.load(); }
+
 // The manifest's body when the server answered with one; otherwise the failure is shown and none
 // is returned. Failures are shown also in a quiet check.
 std::optional<QByteArray> manifestBody(UpdateClient& client, const QString& path) {
   const UpdateClient::Result got = client.get(client.urlOf(path), client.manifestTimeoutMs, kManifestCap);
+  if (closing()) return std::nullopt;
   Services& services = Services::instance();
   if (got.failedInTransport()) {
     services.messageBox(got.errorText);
@@ -158,6 +163,7 @@ void MainWindow::updateDeviceFirmware(bool quiet) {
     return;
   }
   const UpdateClient::Result got = client.get(manifest->url, client.downloadTimeoutMs, kFirmwareCap, &download);
+  if (closing()) return;
   QString refused;
   if (got.failedInTransport()) {
     refused = got.errorText;
