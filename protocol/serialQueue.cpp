@@ -97,6 +97,11 @@ qsizetype serialQueue::size() const {
   return static_cast<qsizetype>(commandArray_.size());
 }
 
+bool serialQueue::holds(tarvoHostAdapter::tarvoSerialCommManagerState cmdEnum) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(commandArray_.begin(), commandArray_.end(), [cmdEnum](const auto& c) { return c->cmdEnum == cmdEnum; });
+}
+
 bool serialQueue::waitForResponse() const {
   std::lock_guard lock(mutex_);
   return waitForResponse_;

@@ -53,6 +53,8 @@ class serialQueue {
   // A head the worker is writing counts as sent.
   void removeAll(bool all);
   qsizetype size() const;
+  // Whether a command of that state is queued, written or not.
+  bool holds(tarvoHostAdapter::tarvoSerialCommManagerState cmdEnum) const;
 
   bool waitForResponse() const;
   void setWaitForResponse(bool wait);
