@@ -124,9 +124,16 @@ void MainWindow::updateDeviceFirmware(bool quiet) {
   const QScopedValueRollback running(updateRunning_, true);
   Services& services = Services::instance();
   UpdateClient& client = updateClient();
+  // The adapter the check is for. It can be pulled out while the server is asked (serial events
+  // are still handled then); the user has been told, and nothing is offered for it any more.
+  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
+  const auto adapterGone = [&] {
+    return adapter && (tarvo() != adapter || !COMPort->isOpen() ||
+                       !replyGrammar::textIs(btnConnDisconn->text(), QStringLiteral("Disconnect")));
+  };
 
   const std::optional<QByteArray> body = manifestBody(client, kFirmwareManifestPath);
-  if (!body) return;
+  if (!body || adapterGone()) return;
   QString problem;
   const std::optional<FirmwareManifest> manifest = FirmwareManifest::parse(*body, problem);
   if (!manifest) {
@@ -156,7 +163,6 @@ void MainWindow::updateDeviceFirmware(bool quiet) {
 
   // The whole file is fetched and checked while the adapter is still connected: nothing goes to
   // the adapter or its bootloader unless it is exactly what the manifest names.
-  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
   QTemporaryFile download;
   if (!download.open()) {
     services.messageBox(download.errorString());
@@ -180,7 +186,7 @@ void MainWindow::updateDeviceFirmware(bool quiet) {
     services.messageBox(QStringLiteral("Firmware download failed: %1").arg(refused));
     return;
   }
-  if (adapter && (tarvo() != adapter || !COMPort->isOpen())) {
+  if (adapterGone()) {
     services.messageBox(QStringLiteral("Firmware Update Failed! The Vexo adapter is no longer connected."));
     return;
   }

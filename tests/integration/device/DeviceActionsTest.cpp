@@ -286,6 +286,23 @@ TEST_F(FirmwareInstall, AdapterPulledOutWhileTheUserDecidesGetsNothing) {
   EXPECT_EQ(f.window->lblModeFooter->text(), kDisconnected);
 }
 
+TEST_F(FirmwareInstall, AdapterPulledOutWhileTheManifestIsFetchedEndsTheCheckQuietly) {
+  f.services.answerDialogs({false});  // the check at connect: not now
+  ASSERT_TRUE(f.connect());
+  ASSERT_TRUE(f.waitUntil([&] { return f.services.dialogs.size() == 1; }));
+  TlsTestServer::Answer slow;
+  slow.body = "{\"version\":\"0.2.10\",\"url\":\"" + downloads.url(kFigPath).toEncoded() + "\",\"checksum\":\"" +
+              QCryptographicHash::hash(firmware, QCryptographicHash::Sha256).toHex() + "\"}";
+  slow.delayMs = 800;
+  downloads.answer(QStringLiteral("/fw/vexo/latest/latest.json"), slow);
+  downloads.onRequest = [this](const QString&) { f.sim->unplug(); };
+  f.services.dialogAnswer = true;
+  f.window->btnCheckForFWUpdate->click();
+  EXPECT_EQ(f.services.messages.join(QLatin1Char('|')), QStringLiteral("Device disconnected from USB Unexpectedly!"));
+  EXPECT_EQ(f.services.dialogs.size(), 1);
+  EXPECT_FALSE(downloads.requests.contains(kFigPath));
+}
+
 // The window closed while an update check waits for a slow server: once the answer comes, the
 // program on its way out offers nothing, downloads nothing and shows nothing.
 struct SlowCheck {
