@@ -83,7 +83,13 @@ void MainWindow::btnActivateI2C_Action() {
     }
     adapter->setOperationMode(QStringLiteral("I2C"));
   } else if (textIs(btnActivateI2C->text(), QStringLiteral("Deactivate I2C Mode"))) {
-    rdoI2CPullUpsDisabled->setChecked(true);  // raises its Action, which switches the pull-ups off
+    // Selecting "Disabled" raises its Action, which switches the pull-ups off; so does an already
+    // selected one, which a refused switch-off leaves shown while the pull-ups are still on.
+    if (rdoI2CPullUpsDisabled->isChecked()) {
+      rdoI2CPullUpsDisabled_Action();
+    } else {
+      rdoI2CPullUpsDisabled->setChecked(true);
+    }
     adapter->setOperationMode(QStringLiteral("IO"));
   }
 }
