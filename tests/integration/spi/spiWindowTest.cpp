@@ -115,12 +115,7 @@ TEST_F(spiWindowTest, TextTypedIntoAListIsNoChoiceAndSendsNothing) {
   for (QComboBox* list : {f.window->cboSPIClockFreq, f.window->cboSPIBitsPerTransfer, f.window->cboSPIMode,
                           f.window->cboSPITargetDevicePin, f.window->cboSPITargetDevicePolarity}) {
     const QString row = list->currentText();
-    list->setFocus();
-    const QStringList wire = wireOf([&] {
-      QTest::keyClick(list->lineEdit(), Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClicks(list->lineEdit(), QStringLiteral("16"));
-    });
-    EXPECT_EQ(wire, QStringList()) << row.toStdString();
+    EXPECT_EQ(wireOfTypingOver(f, *list, QStringLiteral("16")), QStringList()) << row.toStdString();
     EXPECT_EQ(list->currentText(), row);
   }
   EXPECT_TRUE(f.services.messages.isEmpty());

@@ -143,12 +143,7 @@ TEST_F(uartWindowTest, EachListSendsItsRowText) {
 TEST_F(uartWindowTest, TextTypedIntoAListIsNoChoiceAndSendsNothing) {
   for (QComboBox* list : {f.window->cboUARTDataBits, f.window->cboUARTParity, f.window->cboUARTStopBits}) {
     const QString row = list->currentText();
-    list->setFocus();
-    const QStringList wire = wireOf([&] {
-      QTest::keyClick(list->lineEdit(), Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClicks(list->lineEdit(), QStringLiteral("7x"));
-    });
-    EXPECT_EQ(wire, QStringList()) << row.toStdString();
+    EXPECT_EQ(wireOfTypingOver(f, *list, QStringLiteral("7x")), QStringList()) << row.toStdString();
     EXPECT_EQ(list->currentText(), row);
   }
   // A row chosen afterwards goes out as before.
