@@ -97,6 +97,12 @@ qsizetype serialQueue::size() const {
   return static_cast<qsizetype>(commandArray_.size());
 }
 
+bool serialQueue::holds(tarvoHostAdapter::tarvoSerialCommManagerState kind) const {
+  std::lock_guard lock(mutex_);
+  return std::any_of(commandArray_.begin(), commandArray_.end(),
+                     [kind](const std::shared_ptr<serialCommand>& c) { return c->cmdEnum == kind; });
+}
+
 bool serialQueue::waitForResponse() const {
   std::lock_guard lock(mutex_);
   return waitForResponse_;

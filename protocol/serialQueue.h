@@ -53,6 +53,8 @@ class serialQueue {
   // A head the worker is writing counts as sent.
   void removeAll(bool all);
   qsizetype size() const;
+  // True while a command of this kind is queued (written or not).
+  bool holds(tarvoHostAdapter::tarvoSerialCommManagerState kind) const;
 
   bool waitForResponse() const;
   void setWaitForResponse(bool wait);
