@@ -97,10 +97,9 @@ qsizetype serialQueue::size() const {
   return static_cast<qsizetype>(commandArray_.size());
 }
 
-bool serialQueue::holds(tarvoHostAdapter::tarvoSerialCommManagerState kind) const {
+bool serialQueue::holds(tarvoHostAdapter::tarvoSerialCommManagerState cmdEnum) const {
   std::lock_guard lock(mutex_);
-  return std::any_of(commandArray_.begin(), commandArray_.end(),
-                     [kind](const std::shared_ptr<serialCommand>& c) { return c->cmdEnum == kind; });
+  return std::any_of(commandArray_.begin(), commandArray_.end(), [cmdEnum](const auto& c) { return c->cmdEnum == cmdEnum; });
 }
 
 bool serialQueue::waitForResponse() const {

@@ -53,8 +53,8 @@ class serialQueue {
   // A head the worker is writing counts as sent.
   void removeAll(bool all);
   qsizetype size() const;
-  // True while a command of this kind is queued (written or not).
-  bool holds(tarvoHostAdapter::tarvoSerialCommManagerState kind) const;
+  // Whether a command of that state is queued, written or not.
+  bool holds(tarvoHostAdapter::tarvoSerialCommManagerState cmdEnum) const;
 
   bool waitForResponse() const;
   void setWaitForResponse(bool wait);

@@ -6,8 +6,9 @@
 // symlink to it. --hwver sets the hardware version it reports ("2.0" makes it the larger adapter);
 // --silent never answers the probe "+HWVER ?"; --probe-delay answers it that late; --split-gap sends
 // every reply in two bursts that far apart. After "+RESET" or "+BTLDR" the adapter disappears and comes back a second later
-// on a new device, as a real one restarts. With the UART bridge open, the bridged UART echoes
-// what it is sent. Runs until interrupted; removes the symlink on the way out.
+// on a new device, as a real one restarts. A whole-bus I2C scan is answered in four bursts 250 ms
+// apart. With the UART bridge open, the bridged UART echoes what it is sent. Runs until
+// interrupted; removes the symlink on the way out.
 #include <signal.h>
 
 #include <cerrno>
@@ -64,6 +65,12 @@ struct Behaviour {
   int splitGapMs = -1;
 
   void applyTo(sim::Simulator& sim) const {
+    // A whole-bus scan comes back line by line over most of a second, as on a slow bus, so that
+    // the scan's progress window can be seen.
+    sim.withState([](sim::DeviceState& s) {
+      s.i2cScanBursts = 4;
+      s.i2cScanGapMs = 250;
+    });
     if (!hwVersion.isEmpty()) sim.withState([this](sim::DeviceState& s) { s.hwVersion = hwVersion; });
     if (silent) {
       sim.overrideCommand("+HWVER ?", sim::Reply::silence());

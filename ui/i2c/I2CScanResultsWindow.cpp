@@ -23,9 +23,12 @@ T* placed(T* control, const char* name, int left, int top, int width, int height
   control->setObjectName(QString::fromLatin1(name));
   control->setGeometry(left, top, width, height);
   control->setFont(calibri(14));
+  // Black while usable; a disabled button keeps the platform's disabled look.
   QPalette palette = control->palette();
-  palette.setColor(QPalette::WindowText, Qt::black);
-  palette.setColor(QPalette::ButtonText, Qt::black);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::WindowText, Qt::black);
+    palette.setColor(group, QPalette::ButtonText, Qt::black);
+  }
   control->setPalette(palette);
   return control;
 }

@@ -83,7 +83,13 @@ void MainWindow::btnActivateI2C_Action() {
     }
     adapter->setOperationMode(QStringLiteral("I2C"));
   } else if (textIs(btnActivateI2C->text(), QStringLiteral("Deactivate I2C Mode"))) {
-    rdoI2CPullUpsDisabled->setChecked(true);  // raises its Action, which switches the pull-ups off
+    // Selecting "Disabled" raises its Action, which switches the pull-ups off; so does an already
+    // selected one, which a refused switch-off leaves shown while the pull-ups are still on.
+    if (rdoI2CPullUpsDisabled->isChecked()) {
+      rdoI2CPullUpsDisabled_Action();
+    } else {
+      rdoI2CPullUpsDisabled->setChecked(true);
+    }
     adapter->setOperationMode(QStringLiteral("IO"));
   }
 }
@@ -103,9 +109,13 @@ bool MainWindow::txtI2CClockFreqKHz_KeyDown(const QString& key) {
 }
 
 void MainWindow::txtI2CClockFreqKHz_ApplyValue() {
-  const QString clamped = guiUtilities::applyMinMaxLimits(txtI2CClockFreqKHz->text(), 100, 3400);
+  // The field takes decimal digits only; a pasted "0x" or "0b" number would be written back in
+  // its own base, cut to the field's four characters.
+  static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+  const QString typed = txtI2CClockFreqKHz->text().trimmed();
+  const QString clamped = digits.match(typed).hasMatch() ? guiUtilities::applyMinMaxLimits(typed, 100, 3400) : QString();
   if (clamped.isEmpty()) {
-    // No number: the field goes back to the clock it showed, and nothing is sent.
+    // No clock: the field goes back to the clock it showed, and nothing is sent.
     txtI2CClockFreqKHz->setText(QString::number(i2cClockKHz_));
     return;
   }
@@ -148,6 +158,13 @@ void MainWindow::btnI2CScan_Action() {
   const QString text = txtI2CTargetDeviceAddress->text();
   if (!fieldIsClean(text, Filter::hexValue, QStringLiteral("Address"))) return;
   if (text.isEmpty()) {
+    // A second scan queued now would empty the list the running one fills, and both would then
+    // report into one list: devices missing from the first results, listed twice in the second.
+    if (commandQueue().holds(tarvoHostAdapter::i2cScanBus)) {
+      Services::instance().messageBox(
+          QStringLiteral("A scan of the whole bus is still in progress. Its results will be shown when it ends."));
+      return;
+    }
     i2cScanProgressDismissed_ = false;
     adapter->scanI2C(QString());
     return;

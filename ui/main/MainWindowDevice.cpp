@@ -36,10 +36,15 @@ const QString kNoBootloaderVolume = QStringLiteral("Firmware Update Failed! Boot
 constexpr qint64 kManifestCap = 64 * 1024;
 constexpr qint64 kFirmwareCap = 16 * 1024 * 1024;
 
+// The window can be closed while a request waits for the server (only user input is held back
+// meanwhile). A program on its way out offers, asks and reports nothing more.
+bool closing() { return App::isExit.load(); }
+
 // The manifest's body when the server answered with one; otherwise the failure is shown and none
 // is returned. Failures are shown also in a quiet check.
 std::optional<QByteArray> manifestBody(UpdateClient& client, const QString& path) {
   const UpdateClient::Result got = client.get(client.urlOf(path), client.manifestTimeoutMs, kManifestCap);
+  if (closing()) return std::nullopt;
   Services& services = Services::instance();
   if (got.failedInTransport()) {
     services.messageBox(got.errorText);
@@ -119,9 +124,16 @@ void MainWindow::updateDeviceFirmware(bool quiet) {
   const QScopedValueRollback running(updateRunning_, true);
   Services& services = Services::instance();
   UpdateClient& client = updateClient();
+  // The adapter the check is for. It can be pulled out while the server is asked (serial events
+  // are still handled then); the user has been told, and nothing is offered for it any more.
+  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
+  const auto adapterGone = [&] {
+    return adapter && (tarvo() != adapter || !COMPort->isOpen() ||
+                       !replyGrammar::textIs(btnConnDisconn->text(), QStringLiteral("Disconnect")));
+  };
 
   const std::optional<QByteArray> body = manifestBody(client, kFirmwareManifestPath);
-  if (!body) return;
+  if (!body || adapterGone()) return;
   QString problem;
   const std::optional<FirmwareManifest> manifest = FirmwareManifest::parse(*body, problem);
   if (!manifest) {
@@ -151,13 +163,13 @@ void MainWindow::updateDeviceFirmware(bool quiet) {
 
   // The whole file is fetched and checked while the adapter is still connected: nothing goes to
   // the adapter or its bootloader unless it is exactly what the manifest names.
-  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
   QTemporaryFile download;
   if (!download.open()) {
     services.messageBox(download.errorString());
     return;
   }
   const UpdateClient::Result got = client.get(manifest->url, client.downloadTimeoutMs, kFirmwareCap, &download);
+  if (closing()) return;
   QString refused;
   if (got.failedInTransport()) {
     refused = got.errorText;
@@ -174,7 +186,7 @@ void MainWindow::updateDeviceFirmware(bool quiet) {
     services.messageBox(QStringLiteral("Firmware download failed: %1").arg(refused));
     return;
   }
-  if (adapter && (tarvo() != adapter || !COMPort->isOpen())) {
+  if (adapterGone()) {
     services.messageBox(QStringLiteral("Firmware Update Failed! The Vexo adapter is no longer connected."));
     return;
   }

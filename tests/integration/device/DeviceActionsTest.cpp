@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "app/App.h"
 #include "protocol/serialQueue.h"
 #include "protocol/tarvoHostAdapter.h"
 #include "support/ConnectedWindow.h"
@@ -269,6 +270,86 @@ TEST_F(FirmwareInstall, RefusedDownloadLeavesTheAdapterConnected) {
   EXPECT_TRUE(f.services.sleeps.isEmpty());
   EXPECT_FALSE(QFile::exists(QDir(boot.path()).filePath(QStringLiteral("INFO.TXT"))));
 }
+
+TEST_F(FirmwareInstall, AdapterPulledOutWhileTheUserDecidesGetsNothing) {
+  f.services.record = [this](const QString& call, const QVariantList&) {
+    if (call == QStringLiteral("twoButtonDialog")) f.sim->unplug();  // the user pulls it, then presses Continue
+  };
+  f.services.answerDialogs({true});
+  f.window->btnConnDisconn->click();
+  ASSERT_TRUE(f.waitUntil([&] { return f.services.messages.size() >= 2; }, 20000));
+  EXPECT_EQ(f.services.messages,
+            QStringList({QStringLiteral("Device disconnected from USB Unexpectedly!"),
+                         QStringLiteral("Firmware Update Failed! The Vexo adapter is no longer connected.")}));
+  EXPECT_FALSE(f.commands().contains(QStringLiteral("+BTLDR")));
+  EXPECT_FALSE(QFile::exists(QDir(boot.path()).filePath(QStringLiteral("tarvo-app-latest.fig"))));
+  EXPECT_EQ(f.window->lblModeFooter->text(), kDisconnected);
+}
+
+TEST_F(FirmwareInstall, AdapterPulledOutWhileTheManifestIsFetchedEndsTheCheckQuietly) {
+  f.services.answerDialogs({false});  // the check at connect: not now
+  ASSERT_TRUE(f.connect());
+  ASSERT_TRUE(f.waitUntil([&] { return f.services.dialogs.size() == 1; }));
+  TlsTestServer::Answer slow;
+  slow.body = "{\"version\":\"0.2.10\",\"url\":\"" + downloads.url(kFigPath).toEncoded() + "\",\"checksum\":\"" +
+              QCryptographicHash::hash(firmware, QCryptographicHash::Sha256).toHex() + "\"}";
+  slow.delayMs = 800;
+  downloads.answer(QStringLiteral("/fw/vexo/latest/latest.json"), slow);
+  downloads.onRequest = [this](const QString&) { f.sim->unplug(); };
+  f.services.dialogAnswer = true;
+  f.window->btnCheckForFWUpdate->click();
+  EXPECT_EQ(f.services.messages.join(QLatin1Char('|')), QStringLiteral("Device disconnected from USB Unexpectedly!"));
+  EXPECT_EQ(f.services.dialogs.size(), 1);
+  EXPECT_FALSE(downloads.requests.contains(kFigPath));
+}
+
+// The window closed while an update check waits for a slow server: once the answer comes, the
+// program on its way out offers nothing, downloads nothing and shows nothing.
+struct SlowCheck {
+  const char* name;
+  const char* manifest;
+  bool afterConnect;  // the firmware check ends the version exchange; the application check a scan
+};
+
+void PrintTo(const SlowCheck& c, std::ostream* os) { *os << c.name; }
+
+class ClosedDuringCheck : public FirmwareInstall, public ::testing::WithParamInterface<SlowCheck> {};
+
+TEST_P(ClosedDuringCheck, NothingIsOfferedOrShownAfterwards) {
+  const SlowCheck& c = GetParam();
+  const QString path = QString::fromLatin1(c.manifest);
+  TlsTestServer::Answer slow;
+  slow.body = c.afterConnect
+                  ? "{\"version\":\"0.2.10\",\"url\":\"" + downloads.url(kFigPath).toEncoded() +
+                        "\",\"checksum\":\"" + QCryptographicHash::hash(firmware, QCryptographicHash::Sha256).toHex() +
+                        "\"}"
+                  : QByteArray("{\"vMajor\":9,\"vMinor\":0,\"vBuild\":0,\"url\":\"https://d.example/orvanta\"}");
+  slow.delayMs = 1500;
+  downloads.answer(path, slow);
+  f.services.dialogAnswer = true;
+  App::quitWhenClosed(f.window.get());
+  downloads.onRequest = [&](const QString& asked) {
+    if (asked == path) QTimer::singleShot(100, f.window.get(), [this] { f.window->close(); });
+  };
+  if (c.afterConnect) {
+    f.window->btnConnDisconn->click();
+  } else {
+    f.window->btnRefresh->click();
+  }
+  ASSERT_TRUE(f.waitUntil([&] { return !f.exitCodes.isEmpty(); }));
+  f.waitUntil([] { return false; }, 2500);  // past the slow answer
+  EXPECT_EQ(f.exitCodes, QList<int>{0});
+  EXPECT_TRUE(f.services.dialogs.isEmpty());
+  EXPECT_TRUE(f.services.messages.isEmpty()) << f.services.messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(f.services.urls.isEmpty());
+  EXPECT_FALSE(downloads.requests.contains(kFigPath));
+  EXPECT_FALSE(f.commands().contains(QStringLiteral("+BTLDR")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, ClosedDuringCheck,
+                         ::testing::Values(SlowCheck{"Firmware", "/fw/vexo/latest/latest.json", true},
+                                           SlowCheck{"Application", "/sw/orvanta/latest.json", false}),
+                         [](const ::testing::TestParamInfo<SlowCheck>& info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareInstall, CancelKeepsTheConnectionAndQueuesNothing) {
   f.services.answerDialogs({false});

@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                        {"I2C0 PULL DIS", "+MODE 0 IO", "I2C0 PULL ?", "+MODE 0 ?", "IO0 MODE ?"}, false},
         ActivationCase{"DeactivateWithPullUpsOff", "Deactivate I2C Mode", false, 0, Press::Activate,
                        {"+MODE 0 IO", "+MODE 0 ?", "IO0 MODE ?"}, false},
+        // "Disabled" already shown (the adapter refused the last switch-off): still switched off.
+        ActivationCase{"DeactivateWithDisabledShownButPullUpsOn", "Deactivate I2C Mode", false, 1, Press::Activate,
+                       {"I2C0 PULL DIS", "+MODE 0 IO", "I2C0 PULL ?", "+MODE 0 ?", "IO0 MODE ?"}, false, 0},
         ActivationCase{"PullUpsEnabled", "Deactivate I2C Mode", false, 0, Press::PullUpsEnabled,
                        {"I2C0 PULL EN", "I2C0 PULL ?"}, true},
         ActivationCase{"PullUpsEnabledAsReportedSendsNothing", "Deactivate I2C Mode", false, 1, Press::PullUpsEnabled, {},

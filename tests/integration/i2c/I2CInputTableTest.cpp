@@ -67,6 +67,10 @@ std::vector<Row> rows() {
       {"ClockEmptiedIsRestored", {{clock, "3400"}, {clock, ""}}, {}, nullptr, {"I2C0 CLK 3400000", "I2C0 CLK ?"},
        {{clock, "3400"}}},
       {"ClockPastedLettersRestored", {{clock, "400"}, {clock, "12a"}}, {}, nullptr, {}, {{clock, "400"}}},
+      // The field takes digits only: a pasted binary or hexadecimal text is no clock either (its
+      // clamped form would not fit the field's four characters).
+      {"ClockPastedBinaryRestored", {{clock, "400"}, {clock, "0b1"}}, {}, nullptr, {}, {{clock, "400"}}},
+      {"ClockPastedHexRestored", {{clock, "400"}, {clock, "0x64"}}, {}, nullptr, {}, {{clock, "400"}}},
 
       // Target address: limited to a byte on apply, caption after it.
       {"AddressAboveByteHex", {{address, "0x1FF"}}, {}, nullptr, {}, {{address, "0xFF"}, {scan, "Scan Bus For Device at 0xFF"}}},

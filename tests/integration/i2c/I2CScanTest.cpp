@@ -203,6 +203,39 @@ TEST_F(I2CScan, UserClosesTheProgressWindowAndTheScanCarriesOn) {
   EXPECT_EQ(wire.window->focusWidget(), wire.window->btnI2CScan);
 }
 
+// A second press of the scan button while the bus is still being scanned: before the first
+// reply, and after the user closed the progress window. The bus is scanned once, and each device
+// is listed once.
+class I2CScanPressedAgain : public I2CScan, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(I2CScanPressedAgain, StartsNoSecondScan) {
+  const bool afterClosingProgress = GetParam();
+  prepare(3, 300);
+  bool progressClosed = false;
+  wire.onWindow = [&](I2CScanResultsWindow& shown) {
+    if (!shown.scanComplete && !afterClosingProgress) return;
+    if (!shown.scanComplete) progressClosed = true;
+    shown.btnClose->click();
+  };
+  scan();
+  if (afterClosingProgress) {
+    ASSERT_TRUE(runUntil([&] { return progressClosed && noScanWindow(); }));
+  }
+  scan();
+  ASSERT_TRUE(runUntil([&] { return wire.shownWindows.size() == 2 && noScanWindow(); }));
+  wire.settle(700);  // long enough for a second scan's first burst
+
+  EXPECT_EQ(wire.commands(), QStringList{QStringLiteral("I2C0 SCAN")});
+  ASSERT_EQ(wire.shownWindows.size(), 2);
+  EXPECT_EQ(rowsOf(0), QStringList{QStringLiteral("Scanning...")});
+  EXPECT_EQ(rowsOf(1), (QStringList{"0x21", "0x48", "0x50"}));
+  EXPECT_EQ(wire.services.messages,
+            QStringList{QStringLiteral("A scan of the whole bus is still in progress. Its results will be shown when it ends.")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, I2CScanPressedAgain, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "AfterClosingProgress" : "BeforeFirstReply"; });
+
 TEST_F(I2CScan, EscapeAndTitleBarCloseOnlyWhileCloseIsEnabled) {
   // Escape and the title bar act as the Close button does: not at all while it is disabled.
   I2CScanResultsWindow window(nullptr);

@@ -152,6 +152,35 @@ TEST_F(I2CTransferLogEdges, SecondWriteDuringBufferedWriteIsRefused) {
   EXPECT_EQ(logRows(), (std::vector<LogRow>{{"0x50", "W", "2", "01 02"}}));
 }
 
+TEST_F(I2CTransferLogEdges, UnplugMidBufferedWriteLogsNothingAndTheNextAdapterTakesWrites) {
+  wire.adapter->setCMDVersion(QStringLiteral("0"));
+  wire.sim.setGate(true);
+  MainWindow::pushButton(wire.window->btnI2CWriteBytes);
+  ASSERT_TRUE(wire.sim.waitForHeld(1));  // "BUF0 CLEAR" written, its answer held back
+  wire.sim.unplug();
+  MainWindow& w = *wire.window;
+  ASSERT_TRUE(wire.f.waitUntil([&] { return w.btnConnDisconn->text() == "Connect"; }));
+  EXPECT_EQ(wire.services.messages, QStringList{QStringLiteral("Device disconnected from USB Unexpectedly!")});
+  EXPECT_TRUE(logRows().empty());
+  EXPECT_FALSE(w.gpbI2CWrite->isEnabled());
+
+  // Plugged in again: the unfinished write does not hold the next one back.
+  wire.f.replug();
+  ASSERT_TRUE(wire.f.waitUntil([&] { return w.btnConnDisconn->isEnabled(); }));
+  ASSERT_TRUE(wire.f.connect());
+  MainWindow::pushButton(w.btnActivateI2C);
+  ASSERT_TRUE(wire.f.waitUntil([&] { return w.lblModeFooter->text() == "Mode: I2C"; }) && wire.f.settle());
+  w.tarvo()->setCMDVersion(QStringLiteral("0"));
+  w.gpbI2CWrite->setEnabled(true);  // as a scan that found the target leaves it
+  wire.f.sim->clearReceived();
+  MainWindow::pushButton(w.btnI2CWriteBytes);
+  ASSERT_TRUE(wire.f.settle());
+  EXPECT_EQ(wire.f.commands(), (QStringList{"BUF0 CLEAR", "BUF0 WRITE 0 01 02", "I2C0 START 0xA0", "I2C0 WRITE BUF0 2",
+                                            "I2C0 END"}));
+  EXPECT_EQ(logRows(), (std::vector<LogRow>{{"0x50", "W", "2", "01 02"}}));
+  EXPECT_EQ(wire.services.messages.size(), 1);
+}
+
 TEST_F(I2CTransferLogEdges, RowsKeepTheAddressFieldAsItStandsAndClearEmptiesTheLog) {
   wire.window->txtI2CTargetDeviceAddress->setText(QStringLiteral("80"));  // decimal, logged as typed
   MainWindow::pushButton(wire.window->btnI2CReadBytes);

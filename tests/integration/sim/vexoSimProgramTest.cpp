@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -76,6 +77,30 @@ INSTANTIATE_TEST_SUITE_P(
                     BadArguments{"DelayNotANumber", {"--probe-delay", "soon"}},
                     BadArguments{"NegativeGap", {"--split-gap", "-1"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A whole-bus scan is answered the way a slow bus makes the adapter answer it, line by line over
+// most of a second, so a user trying the program sees the scan in progress before its results.
+TEST_F(vexoSimProgramTest, WholeBusScanTakesSeveralBursts) {
+  start({});
+  const QString device = nextLine(process);
+  ASSERT_TRUE(device.startsWith(QLatin1String("/dev/"))) << device.toStdString();
+  SerialPort port;
+  port.bind(PortEntry{QStringLiteral("ttyACM-scan"), device});
+  ASSERT_TRUE(port.open());
+  QByteArray input;
+  QElapsedTimer sent;
+  sent.start();
+  ASSERT_TRUE(port.write("I2C0 SCAN\n"));
+  ASSERT_TRUE(waitFor([&] {
+    input += port.readAll();
+    return input.contains("-I2C0 SCAN OK\r\n");
+  })) << input.toStdString();
+  // Lateness on a loaded machine can only lengthen what is measured here.
+  EXPECT_GE(sent.elapsed(), 600);
+  EXPECT_TRUE(input.contains("-I2C0 SCAN 0xA0 OK\r\n")) << input.toStdString();
+  EXPECT_LT(input.indexOf("-I2C0 SCAN 0xA0 OK"), input.indexOf("-I2C0 SCAN OK"));
+  port.close();
+}
 
 TEST_F(vexoSimProgramTest, LinkedDeviceAnswersRestartsAfterResetAndIsRemovedOnTermination) {
   ASSERT_TRUE(dir.isValid());

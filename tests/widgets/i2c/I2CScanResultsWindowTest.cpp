@@ -27,4 +27,18 @@ TEST(I2CScanResultsWindowTest, EveryCaptionFitsItsControl) {
   }
 }
 
+// Its buttons are disabled for much of the window's life ("Target Selected Device" until a row is
+// chosen, both while the scan runs); their captions must look it, black notwithstanding.
+TEST(I2CScanResultsWindowTest, ADisabledButtonLooksDisabled) {
+  I2CScanResultsWindow window(nullptr);
+  const QPushButton plain;
+  for (const QPushButton* button : {window.btnClose, window.btnTargetDevice}) {
+    const QPalette& palette = button->palette();
+    EXPECT_EQ(palette.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::black));
+    EXPECT_EQ(palette.color(QPalette::Disabled, QPalette::ButtonText),
+              plain.palette().color(QPalette::Disabled, QPalette::ButtonText))
+        << button->objectName().toStdString();
+  }
+}
+
 }  // namespace
