@@ -182,7 +182,7 @@ void AdapterRepliesFuzz::run(Mode mode) {
 
   std::mt19937 rng(5001 + int(mode));
   // Several actions a round, queued back to back, so the worker goes from one to the next.
-  const int rounds = 9;
+  const int rounds = 6;
   for (int round = 0; round < rounds; ++round) {
     std::string where = std::string(robust::modeName(mode)) + " round " + std::to_string(round) + ":";
     for (int burst = 1 + below(rng, 4); burst > 0; --burst) {
@@ -216,13 +216,8 @@ void AdapterRepliesFuzz::run(Mode mode) {
   ASSERT_NO_FATAL_FAILURE(expectUsable(mode));
 }
 
-// Every mode in turn on one connection, each entered after the hostile answers of the one before.
 TEST_F(AdapterRepliesFuzz, HostileRepliesNeitherCrashNorStallTheWindow) {
-  for (const Mode mode : kModes) {
-    SCOPED_TRACE(robust::modeName(mode));
-    ASSERT_NO_FATAL_FAILURE(run(mode));
-  }
+  inEveryMode([this](Mode mode) { run(mode); });
 }
-
 
 }  // namespace

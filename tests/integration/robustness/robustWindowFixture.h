@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
@@ -188,8 +189,15 @@ class RobustWindow : public ::testing::Test {
     closer_.start();
   }
 
+  // Every mode in turn on one connection, each entered after what the one before went through.
+  void inEveryMode(const std::function<void(Mode)>& run) {
+    for (const Mode mode : {Mode::IO, Mode::I2C, Mode::SPI, Mode::UART, Mode::Bridge}) {
+      SCOPED_TRACE(modeName(mode));
+      ASSERT_NO_FATAL_FAILURE(run(mode));
+    }
+  }
+
   ConnectedWindow f;
-  static constexpr Mode kModes[] = {Mode::IO, Mode::I2C, Mode::SPI, Mode::UART, Mode::Bridge};
 
  private:
   QTimer closer_;

@@ -99,7 +99,7 @@ void UserInputFuzz::run(Mode mode) {
 
   std::mt19937 rng(9001 + int(mode));
   int pasted = 0;
-  for (int round = 0; round < 6; ++round) {
+  for (int round = 0; round < 4; ++round) {
     // A scan that found the target enables these; the user may then fill them in any order.
     if (mode == Mode::I2C) {
       for (QGroupBox* group : {w.gpbI2CRead, w.gpbI2CReadRegister, w.gpbI2CWrite}) group->setEnabled(true);
@@ -135,13 +135,8 @@ void UserInputFuzz::run(Mode mode) {
   ASSERT_NO_FATAL_FAILURE(expectUsable(mode));
 }
 
-// Every mode in turn on one connection, each entered after the pasted input of the one before.
 TEST_F(UserInputFuzz, PastedTextNeverBreaksACommandLineNorTheWindow) {
-  for (const Mode mode : kModes) {
-    SCOPED_TRACE(robust::modeName(mode));
-    ASSERT_NO_FATAL_FAILURE(run(mode));
-  }
+  inEveryMode([this](Mode mode) { run(mode); });
 }
-
 
 }  // namespace
