@@ -160,9 +160,13 @@ void MainWindow::btnI2CScan_Action() {
   if (text.isEmpty()) {
     // A second scan queued now would empty the list the running one fills, and both would then
     // report into one list: devices missing from the first results, listed twice in the second.
+    // The running scan's window comes by itself (a double click needs no message), unless the user
+    // has closed it.
     if (commandQueue().holds(tarvoHostAdapter::i2cScanBus)) {
-      Services::instance().messageBox(
-          QStringLiteral("A scan of the whole bus is still in progress. Its results will be shown when it ends."));
+      if (i2cScanProgressDismissed_) {
+        Services::instance().messageBox(
+            QStringLiteral("A scan of the whole bus is still in progress. Its results will be shown when it ends."));
+      }
       return;
     }
     i2cScanProgressDismissed_ = false;

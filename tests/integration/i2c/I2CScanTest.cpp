@@ -204,8 +204,8 @@ TEST_F(I2CScan, UserClosesTheProgressWindowAndTheScanCarriesOn) {
 }
 
 // A second press of the scan button while the bus is still being scanned: before the first
-// reply, and after the user closed the progress window. The bus is scanned once, and each device
-// is listed once.
+// reply (a double click), and after the user closed the progress window, which is then said to be
+// still running. The bus is scanned once, and each device is listed once.
 class I2CScanPressedAgain : public I2CScan, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(I2CScanPressedAgain, StartsNoSecondScan) {
@@ -229,8 +229,9 @@ TEST_P(I2CScanPressedAgain, StartsNoSecondScan) {
   ASSERT_EQ(wire.shownWindows.size(), 2);
   EXPECT_EQ(rowsOf(0), QStringList{QStringLiteral("Scanning...")});
   EXPECT_EQ(rowsOf(1), (QStringList{"0x21", "0x48", "0x50"}));
-  EXPECT_EQ(wire.services.messages,
-            QStringList{QStringLiteral("A scan of the whole bus is still in progress. Its results will be shown when it ends.")});
+  const QString stillRunning =
+      QStringLiteral("A scan of the whole bus is still in progress. Its results will be shown when it ends.");
+  EXPECT_EQ(wire.services.messages, afterClosingProgress ? QStringList{stillRunning} : QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, I2CScanPressedAgain, ::testing::Values(false, true),
