@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,4 +18,13 @@ inline QStringList wireOf(ConnectedWindow& f, const std::function<void()>& actio
   action();
   EXPECT_TRUE(f.settle());
   return f.commands().mid(before);
+}
+
+// Types `text` over all of a list's field, as a user would, and returns what went on the wire.
+inline QStringList wireOfTypingOver(ConnectedWindow& f, QComboBox& list, const QString& text) {
+  list.setFocus();
+  return wireOf(f, [&] {
+    QTest::keyClick(list.lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(list.lineEdit(), text);
+  });
 }

@@ -144,7 +144,11 @@ void MainWindow::updateDeviceFirmware(bool quiet) {
   const QString installed = txtFWVersion->text();
   switch (compareFirmwareVersions(installed, manifest->version)) {
     case VersionOrder::CannotCompare:
-      if (!quiet) {
+      if (quiet) return;
+      // An adapter that has not answered its version query yet has an empty read-out.
+      if (installed.trimmed().isEmpty()) {
+        services.messageBox(QStringLiteral("The firmware version of the Vexo adapter is not known yet."));
+      } else {
         services.messageBox(QStringLiteral("Cannot compare the installed firmware version %1 with the published version %2.")
                                 .arg(installed.trimmed(), manifest->version));
       }

@@ -14,6 +14,7 @@
 #include "ui/common/guiUtilities.h"
 #include "ui/common/logExport.h"
 #include "ui/main/MainWindow.h"
+#include "ui/panels/listChoice.h"
 #include "ui/panels/spiLogExport.h"
 #include "ui/panels/spiTransfer.h"
 
@@ -53,6 +54,7 @@ void MainWindow::rdoSPIMSBFirst_Action() {
 }
 
 void MainWindow::cboSPIBitsPerTransfer_Change() {
+  if (!listChoice::rowChosen(*cboSPIBitsPerTransfer)) return;
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
   if (!adapter) return;
   const QString bits = cboSPIBitsPerTransfer->currentText();
@@ -62,6 +64,7 @@ void MainWindow::cboSPIBitsPerTransfer_Change() {
 }
 
 void MainWindow::cboSPIMode_Change() {
+  if (!listChoice::rowChosen(*cboSPIMode)) return;
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
   if (!adapter) return;
   adapter->sendSerial(QStringLiteral("SPI0 MODE ") + QString::number(cboSPIMode->currentIndex()),
@@ -69,6 +72,7 @@ void MainWindow::cboSPIMode_Change() {
 }
 
 void MainWindow::cboSPIClockFreq_Change() {
+  if (!listChoice::rowChosen(*cboSPIClockFreq)) return;
   const int row = cboSPIClockFreq->currentIndex();
   const qint64 kHz = row >= 0 && row < int(kClockKHz.size()) ? kClockKHz[std::size_t(row)] : 0;
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
@@ -85,10 +89,13 @@ void MainWindow::cboSPIClockFreq_Change() {
 }
 
 void MainWindow::cboSPITargetDevicePin_Change() {
+  if (!listChoice::rowChosen(*cboSPITargetDevicePin)) return;
   if (const std::shared_ptr<tarvoHostAdapter> adapter = tarvo()) adapter->setSPIChipSelectPin();
 }
 
 void MainWindow::cboSPITargetDevicePolarity_Change() {
+  // A typed polarity would count as "Active High" and drive the target's chip select.
+  if (!listChoice::rowChosen(*cboSPITargetDevicePolarity)) return;
   if (const std::shared_ptr<tarvoHostAdapter> adapter = tarvo()) adapter->setSPIChipSelectPin();
 }
 

@@ -15,6 +15,7 @@
 #include "ui/common/guiUtilities.h"
 #include "ui/common/logExport.h"
 #include "ui/main/MainWindow.h"
+#include "ui/panels/listChoice.h"
 #include "ui/panels/uartTraffic.h"
 
 using replyGrammar::textIs;
@@ -58,6 +59,7 @@ void MainWindow::btnActivateUART_Action() {
 }
 
 void MainWindow::cboUARTDataBits_Change() {
+  if (!listChoice::rowChosen(*cboUARTDataBits)) return;
   if (const std::shared_ptr<tarvoHostAdapter> adapter = tarvo()) {
     adapter->sendSerial(QStringLiteral("UART0 DATABITS ") + cboUARTDataBits->currentText(),
                         tarvoHostAdapter::uartDataBitsSet);
@@ -65,6 +67,7 @@ void MainWindow::cboUARTDataBits_Change() {
 }
 
 void MainWindow::cboUARTParity_Change() {
+  if (!listChoice::rowChosen(*cboUARTParity)) return;
   if (const std::shared_ptr<tarvoHostAdapter> adapter = tarvo()) {
     adapter->sendSerial(QStringLiteral("UART0 PARITY ") + cboUARTParity->currentText(),
                         tarvoHostAdapter::uartParitySet);
@@ -72,6 +75,7 @@ void MainWindow::cboUARTParity_Change() {
 }
 
 void MainWindow::cboUARTStopBits_Change() {
+  if (!listChoice::rowChosen(*cboUARTStopBits)) return;
   if (const std::shared_ptr<tarvoHostAdapter> adapter = tarvo()) {
     adapter->sendSerial(QStringLiteral("UART0 STOPBITS ") + cboUARTStopBits->currentText(),
                         tarvoHostAdapter::uartStopBitsSet);

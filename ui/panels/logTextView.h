@@ -7,7 +7,8 @@ class QPlainTextEdit;
 // A text area that only grows at its end (the SPI log, the UART traffic view), and the text exactly
 // as it was appended. The area turns every line end into a block break and shows some characters
 // differently, so saves read the kept text, not the area; both grow together, in amortised constant
-// time per character.
+// time per character. Only appends and clear change the area: an edit that gets past its key
+// filter (a paste, a cut, a drop) is undone, so the area always shows what a save writes.
 class logTextView {
  public:
   // Binds the area; until then appends only keep the text. Undo is switched off: its stack would
@@ -24,6 +25,11 @@ class logTextView {
   int lineOfPosition(qsizetype position) const;
 
  private:
+  // Writes the kept text into the area again, keeping the scroll position.
+  void restoreView();
+
   QPlainTextEdit* view_ = nullptr;
   QString text_;
+  bool writing_ = false;         // the change under way is ours
+  bool restorePending_ = false;  // a foreign edit waits to be undone
 };

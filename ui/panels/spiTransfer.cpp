@@ -1,5 +1,7 @@
 #include "ui/panels/spiTransfer.h"
 
+#include <QRegularExpression>
+
 #include "protocol/replyGrammar.h"
 #include "ui/common/guiUtilities.h"
 #include "ui/main/MainWindow.h"
@@ -17,6 +19,13 @@ bool belongsToByteList(QChar c) {
   const char16_t u = c.unicode();
   return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F') || u == 'x' ||
          u == 'X' || u == ' ' || u == ',';
+}
+
+// Hexadecimal digits, with or without "0x" in front; a trailing comma (the blank-separated form's
+// "1f, 20") is tolerated. Anything else would read as a byte while digits of it are never sent.
+bool isOneByteToken(const QString& token) {
+  static const QRegularExpression form(QStringLiteral("^(0x)?[0-9a-f]+,?$"), QRegularExpression::CaseInsensitiveOption);
+  return form.match(token).hasMatch();
 }
 
 QString shown(QChar c) {
@@ -52,8 +61,12 @@ spiTransfer spiTransfer::fromText(const QString& text) {
   for (const QString& token : tokens) {
     if (token.isEmpty()) continue;
     const guiUtilities::dataByte byte = guiUtilities::readDataByte(token);
-    if (!byte.refusal.isEmpty()) {
-      transfer.refusal_ = byte.refusal;
+    const QString refusal =
+        !byte.refusal.isEmpty() ? byte.refusal
+        : isOneByteToken(token) ? QString()
+                                : QStringLiteral("Not a hexadecimal byte: ") + token;
+    if (!refusal.isEmpty()) {
+      transfer.refusal_ = refusal;
       transfer.tokens_.clear();
       transfer.values_.clear();
       return transfer;

@@ -16,7 +16,8 @@ class spiTransfer {
 
   // Cuts the text at single blanks (line breaks and tabs count as blanks), or at commas when that
   // gives one token only; drops empty tokens and puts "0x" in front of a token without it. A
-  // character that can be no part of a byte list, or a byte above FF, refuses the transfer.
+  // character that can be no part of a byte list, a byte above FF, or a token that is not one
+  // byte's digits refuses the transfer.
   static spiTransfer fromText(const QString& text);
 
   // True for an empty field: nothing to send and nothing to say.

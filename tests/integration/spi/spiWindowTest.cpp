@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -105,6 +107,19 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"polarity Active High", {},
                     [](MainWindow& w) { w.cboSPITargetDevicePolarity->setCurrentIndex(1); },
                     {"IO0 MODE DOUT", "IO0 VALUE LOW"}, {}}));
+
+TEST_F(spiWindowTest, TextTypedIntoAListIsNoChoiceAndSendsNothing) {
+  ASSERT_TRUE(enterSPIMode(f));
+  // Typed over "Active Low", a polarity that is no row would have the idle level drive the
+  // target's chip select active.
+  for (QComboBox* list : {f.window->cboSPIClockFreq, f.window->cboSPIBitsPerTransfer, f.window->cboSPIMode,
+                          f.window->cboSPITargetDevicePin, f.window->cboSPITargetDevicePolarity}) {
+    const QString row = list->currentText();
+    EXPECT_EQ(wireOfTypingOver(f, *list, QStringLiteral("16")), QStringList()) << row.toStdString();
+    EXPECT_EQ(list->currentText(), row);
+  }
+  EXPECT_TRUE(f.services.messages.isEmpty());
+}
 
 TEST_F(spiWindowTest, SettingsThatSendNothing) {
   EXPECT_EQ(wireOf([&] { f.window->rdoSPIMSBFirst_Action(); }), QStringList());  // order already MSB first

@@ -140,6 +140,17 @@ TEST_F(uartWindowTest, EachListSendsItsRowText) {
   EXPECT_TRUE(f.services.messages.isEmpty());
 }
 
+TEST_F(uartWindowTest, TextTypedIntoAListIsNoChoiceAndSendsNothing) {
+  for (QComboBox* list : {f.window->cboUARTDataBits, f.window->cboUARTParity, f.window->cboUARTStopBits}) {
+    const QString row = list->currentText();
+    EXPECT_EQ(wireOfTypingOver(f, *list, QStringLiteral("7x")), QStringList()) << row.toStdString();
+    EXPECT_EQ(list->currentText(), row);
+  }
+  // A row chosen afterwards goes out as before.
+  EXPECT_EQ(wireOf([&] { f.window->cboUARTDataBits->setCurrentIndex(2); }),
+            (QStringList{"UART0 DATABITS 7", "UART0 DATABITS ?"}));
+}
+
 TEST_F(uartWindowTest, BridgeFromStartToStop) {
   ASSERT_TRUE(settingsEnabled(*f.window));
   startBridge();

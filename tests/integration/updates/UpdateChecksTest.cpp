@@ -142,6 +142,10 @@ TEST_F(UpdateWindowTest, UncomparableVersionsOfferNothing) {
   window->txtFWVersion->setText(QString());
   window->updateDeviceFirmware(true);
   EXPECT_TRUE(services.dialogs.isEmpty());
+  services.messages.clear();
+  window->updateDeviceFirmware(false);  // pressed before the adapter told its version
+  EXPECT_EQ(services.messages, QStringList({QStringLiteral("The firmware version of the Vexo adapter is not known yet.")}));
+  EXPECT_TRUE(services.dialogs.isEmpty());
 }
 
 struct ManifestCase {

@@ -75,7 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"123456789abcdef0123", "Out of byte range (0-FF): 0x123456789abcdef0123 (18446744073709551615)"},
         RefusalCase{"01 g2", "Only hexadecimal bytes separated by blanks or commas can be transferred: \"g\" is not allowed."},
         RefusalCase{"01+BTLDR", "Only hexadecimal bytes separated by blanks or commas can be transferred: \"+\" is not allowed."},
-        RefusalCase{"01\v02", "Only hexadecimal bytes separated by blanks or commas can be transferred: U+000B is not allowed."}));
+        RefusalCase{"01\v02", "Only hexadecimal bytes separated by blanks or commas can be transferred: U+000B is not allowed."},
+        // A token that would lose digits (or that has none) is not taken for a byte.
+        RefusalCase{"0x01,0x02\n0x03,0x04", "Not a hexadecimal byte: 0x01,0x02"},
+        RefusalCase{"01 12x34", "Not a hexadecimal byte: 12x34"},
+        RefusalCase{"01 , 02", "Not a hexadecimal byte: ,"},
+        RefusalCase{"0x 01", "Not a hexadecimal byte: 0x"},
+        RefusalCase{"1f0x", "Not a hexadecimal byte: 1f0x"}));
 
 TEST(spiTransferTest, EmptyTextIsNothingToDo) {
   const spiTransfer transfer = spiTransfer::fromText(QString());

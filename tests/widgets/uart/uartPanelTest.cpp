@@ -1,6 +1,11 @@
 // The UART tab without an adapter: the baud field, the traffic view as text arrives, its keys and
 // the traffic file.
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QTextCursor>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,6 +15,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "support/EventWait.h"
@@ -118,6 +124,71 @@ TEST_F(uartPanelTest, TrafficViewTakesNoTypingButLetsTabMoveOn) {
   EXPECT_TRUE(window->txtUartTraffic_KeyDown(QStringLiteral("a")));
   EXPECT_FALSE(window->txtUartTraffic_KeyDown(QString(QChar(9))));
 }
+
+// Ways past the key filter that would edit the view: chords that skip it, and the view's own
+// cut and paste (its context menu's actions).
+struct TrafficEdit {
+  const char* name;
+  std::function<void(QPlainTextEdit&)> edit;
+};
+
+void PrintTo(const TrafficEdit& c, std::ostream* os) { *os << c.name; }
+
+class uartTrafficEditTest : public uartPanelTest, public ::testing::WithParamInterface<TrafficEdit> {};
+
+TEST_P(uartTrafficEditTest, LeavesTheViewAsReceivedAndStillCopies) {
+  window->gpbUartBridge->setEnabled(true);
+  window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral(R"(first
+second)"));
+  QPlainTextEdit& view = *window->txtUartTraffic;
+  view.setFocus();
+  QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+  view.selectAll();
+  GetParam().edit(view);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view.toPlainText(), "first\nsecond");
+
+  QGuiApplication::clipboard()->clear();
+  view.selectAll();
+  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "first\nsecond");
+
+  // What is shown is what a save writes.
+  services.saveAnswers.push_back(dir.filePath(QStringLiteral("UartLog.txt")));
+  window->btnUARTSaveLog_Action();
+  EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("UartLog.txt"))), "first\nsecond");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, uartTrafficEditTest,
+    ::testing::Values(
+        TrafficEdit{"CtrlX", [](QPlainTextEdit& v) { QTest::keyClick(&v, Qt::Key_X, Qt::ControlModifier); }},
+        TrafficEdit{"CtrlV", [](QPlainTextEdit& v) { QTest::keyClick(&v, Qt::Key_V, Qt::ControlModifier); }},
+        TrafficEdit{"CtrlBackspace",
+                    [](QPlainTextEdit& v) {
+                      v.moveCursor(QTextCursor::End);
+                      QTest::keyClick(&v, Qt::Key_Backspace, Qt::ControlModifier);
+                    }},
+        TrafficEdit{"CtrlDelete",
+                    [](QPlainTextEdit& v) {
+                      v.moveCursor(QTextCursor::Start);
+                      QTest::keyClick(&v, Qt::Key_Delete, Qt::ControlModifier);
+                    }},
+        TrafficEdit{"ShiftInsert", [](QPlainTextEdit& v) { QTest::keyClick(&v, Qt::Key_Insert, Qt::ShiftModifier); }},
+        TrafficEdit{"MenuCut", [](QPlainTextEdit& v) { v.cut(); }},
+        TrafficEdit{"MenuPaste", [](QPlainTextEdit& v) { v.paste(); }},
+        TrafficEdit{"Dropped",
+                    [](QPlainTextEdit& v) {
+                      QMimeData data;
+                      data.setText(QStringLiteral("dropped"));
+                      const QPointF at(5, 5);
+                      QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                      QCoreApplication::sendEvent(v.viewport(), &enter);
+                      QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                      QCoreApplication::sendEvent(v.viewport(), &move);
+                      QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                      QCoreApplication::sendEvent(v.viewport(), &drop);
+                    }}));
 
 TEST_F(uartPanelTest, SavedFileHoldsTheTrafficExactly) {
   // Echo-like and received text, a CR LF delivered as such and a no-break space, which the view
