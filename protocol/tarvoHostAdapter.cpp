@@ -60,6 +60,16 @@ bool shownRefusal(serialQueue::refusal why) {
   return false;
 }
 
+// While the bridge is open, or its start waits in the queue, the adapter hands every line it gets
+// to the bridged UART: a command line would never be answered, so the queue would wait for ever
+// (the escape included), and its text would go out on the user's line. Only bridge text and the
+// escape may be queued then.
+bool reachesAdapter(const tarvoHostAdapter& adapter, const serialQueue& queue,
+                    tarvoHostAdapter::tarvoSerialCommManagerState state) {
+  if (state == tarvoHostAdapter::uartBridgeData || state == tarvoHostAdapter::uartBridgeExit) return true;
+  return !adapter.uart0BridgeOpen && !queue.holds(tarvoHostAdapter::uartBridgeBegin);
+}
+
 }  // namespace
 
 bool tarvoHostAdapter::openForQueuing(bool showFailure) {
@@ -77,7 +87,7 @@ bool tarvoHostAdapter::sendSerial(const QString& cmd, tarvoSerialCommManagerStat
 bool tarvoHostAdapter::sendSerialReplacing(const QString& cmd, tarvoSerialCommManagerState state) {
   if (!openForQueuing(true)) return false;
   adapterWindow* main = adapterWindow::instance();
-  if (main == nullptr) return false;
+  if (main == nullptr || !reachesAdapter(*this, main->commandQueue(), state)) return false;
   return shownRefusal(main->commandQueue().replaceOrAdd(std::make_shared<serialCommand>(cmd, state, false)));
 }
 
@@ -85,6 +95,9 @@ bool tarvoHostAdapter::sendSerialGroup(const commandList& commands) {
   if (!openForQueuing(true)) return false;
   adapterWindow* main = adapterWindow::instance();
   if (main == nullptr) return false;
+  for (const auto& [text, state] : commands) {
+    if (!reachesAdapter(*this, main->commandQueue(), state)) return false;
+  }
   std::vector<std::shared_ptr<serialCommand>> group;
   group.reserve(static_cast<size_t>(commands.size()));
   for (const auto& [text, state] : commands) group.push_back(std::make_shared<serialCommand>(text, state, false));

@@ -143,7 +143,8 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
   // Queues cmd (without line ending) for the worker; the port is opened first. True when it was
   // queued. A refusal is shown to the user in a message box: the port does not open, the queue is
   // full, or the text is not a command line (a line break or NUL, or longer than the queue's cap;
-  // bridge text excepted). Without a serial port nothing is queued or shown.
+  // bridge text excepted). Without a serial port nothing is queued or shown, nor while the UART
+  // bridge is open or its start is queued (bridge text and the escape excepted).
   bool sendSerial(const QString& cmd, tarvoSerialCommManagerState state);
   // The same for a setting sent continuously (a slider): replaces the text of this kind's own
   // unsent command when one waits at the tail, else appends (serialQueue::replaceOrAdd). Used

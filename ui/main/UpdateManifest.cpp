@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 #include "protocol/replyGrammar.h"
 
 namespace {
@@ -31,6 +33,25 @@ std::optional<QJsonObject> jsonObject(const QByteArray& body, QString& problem) 
 }
 
 QString missing(const QString& name) { return QStringLiteral("\"%1\" is missing or not text").arg(name); }
+
+// A version goes into the offer as published, so it must be a short text of visible characters.
+constexpr qsizetype kLongestVersionText = 32;
+bool isShowable(const QString& text) {
+  if (text.size() > kLongestVersionText) return false;
+  return std::none_of(text.begin(), text.end(), [](QChar c) {
+    switch (c.category()) {
+      case QChar::Other_Control:
+      case QChar::Other_Format:
+      case QChar::Other_Surrogate:
+      case QChar::Other_NotAssigned:
+      case QChar::Separator_Line:
+      case QChar::Separator_Paragraph:
+        return true;
+      default:
+        return false;
+    }
+  });
+}
 
 bool isHttpsUrl(const QUrl& url) {
   return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
@@ -66,6 +87,10 @@ std::optional<FirmwareManifest> FirmwareManifest::parse(const QByteArray& body, 
   const std::optional<QString> version = memberText(*object, QStringLiteral("version"));
   if (!version) {
     problem = missing(QStringLiteral("version"));
+    return std::nullopt;
+  }
+  if (!isShowable(*version)) {
+    problem = QStringLiteral("\"version\" is not a short version text");
     return std::nullopt;
   }
   const QStringList parts = version->split(QLatin1Char('.'));
@@ -113,6 +138,10 @@ std::optional<ApplicationManifest> ApplicationManifest::parse(const QByteArray& 
     const std::optional<double> value = text ? versionPartValue(*text) : std::nullopt;
     if (!value) {
       problem = QStringLiteral("\"%1\" is missing or not a number").arg(name);
+      return std::nullopt;
+    }
+    if (!isShowable(*text)) {
+      problem = QStringLiteral("\"%1\" is not a short version text").arg(name);
       return std::nullopt;
     }
     *part.text = *text;

@@ -102,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"{\"vMajor\":1,\"vMinor\":1,\"vBuild\":1}", "url"},
                       Refusal{"{\"vMajor\":1,\"vMinor\":1,\"vBuild\":1,\"url\":\"http://a.example/\"}", "url"},
                       Refusal{"{\"vMajor\":1,\"vMinor\":1,\"vBuild\":1,\"url\":\"file:///etc/passwd\"}", "url"},
-                      Refusal{"{\"vMajor\":1,\"vMinor\":1,\"vBuild\":1,\"url\":\"javascript:alert(1)\"}", "url"}));
+                      Refusal{"{\"vMajor\":1,\"vMinor\":1,\"vBuild\":1,\"url\":\"javascript:alert(1)\"}", "url"},
+                      // Shown in the offer as written: visible characters, and few of them.
+                      Refusal{"{\"vMajor\":\"2\\u001b[2J\",\"vMinor\":1,\"vBuild\":1,\"url\":\"https://a.example/\"}", "vMajor"},
+                      Refusal{"{\"vMajor\":2,\"vMinor\":1,\"vBuild\":\"1\\n\",\"url\":\"https://a.example/\"}", "vBuild"},
+                      Refusal{"{\"vMajor\":2,\"vMinor\":\"111111111111111111111111111111111\",\"vBuild\":1,\"url\":\"https://a.example/\"}", "vMinor"}));
 
 const char* const kDigest = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
 
@@ -130,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FirmwareManifestRefused,
     ::testing::Values(
         Refusal{"{\"version\":\"1.0.0\"", "JSON object"},
+        Refusal{"{\"version\":\"0.2.10\\u0000\",\"url\":\"https://dl.example/f.fig\",\"checksum\":\"9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08\"}", "version"},
+        Refusal{"{\"version\":\"0.2.10\\u202e\",\"url\":\"https://dl.example/f.fig\",\"checksum\":\"9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08\"}", "version"},
+        Refusal{"{\"version\":\"9.222222222222222222222222222222222\",\"url\":\"https://dl.example/f.fig\",\"checksum\":\"9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08\"}", "version"},
         Refusal{"{\"url\":\"https://dl.example/f.fig\",\"checksum\":\"x\"}", "version"},
         Refusal{"{\"version\":\"v1.0.0\",\"url\":\"https://dl.example/f.fig\"}", "version"},
         Refusal{"{\"version\":\"1.0.0\",\"checksum\":\"9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08\"}", "url"},
