@@ -239,6 +239,8 @@ void MainWindow::btnI2CReadRegister_Action() {
       !fieldIsClean(countText, Filter::hexValue, QStringLiteral("Bytes To Read"))) {
     return;
   }
+  // Without a count the single command would go out with an empty word; neither form is sent.
+  if (countText.isEmpty()) return;
 
   // The register's limit holds at the press too, applied or not.
   const quint64 value = qMin<quint64>(guiUtilities::convertMixedBaseStrToInt(registerText), 65535);

@@ -146,7 +146,8 @@ std::vector<Row> rows() {
 
       // Register byte count: 0..255, sent as typed.
       {"RegisterCountZero", {{reg, "0x10"}, {regCount, "0"}}, {}, readReg, {"I2C0 WHR 0xA0 0 0 1 10"}, {{regCount, "0"}}},
-      {"RegisterCountEmpty", {{reg, "0x10"}}, {{regCount, ""}}, readReg, {"I2C0 WHR 0xA0 0  1 10"}, {}, {kWriteFailed}},
+      // Without a count nothing is sent in either form (not a command with an empty word).
+      {"RegisterCountEmpty", {{reg, "0x10"}}, {{regCount, ""}}, readReg, {}, {}, {}},
       {"RegisterCountEmptySequence", {{reg, "0x10"}}, {{regCount, ""}}, readReg, {}, {}, {}, v0},
       {"RegisterCountAsTyped", {{reg, "0x10"}, {regCount, "0x05"}}, {}, readReg, {"I2C0 WHR 0xA0 0 0x05 1 10"}},
       {"RegisterWithoutAddress", {{address, ""}, {reg, "0x10"}}, {}, readReg, {"I2C0 WHR 0x0 0 1 1 10"}, {}, {kWriteFailed}},
