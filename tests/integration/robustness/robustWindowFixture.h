@@ -183,8 +183,11 @@ class RobustWindow : public ::testing::Test {
   // waits on a user.
   void closeModalWindows() {
     closer_.setInterval(30);
-    QObject::connect(&closer_, &QTimer::timeout, f.window.get(), [] {
-      if (auto* shown = qobject_cast<I2CScanResultsWindow*>(QApplication::activeModalWidget())) shown->closeWindow();
+    QObject::connect(&closer_, &QTimer::timeout, f.window.get(), [this] {
+      if (auto* shown = qobject_cast<I2CScanResultsWindow*>(QApplication::activeModalWidget())) {
+        shown->closeWindow();
+        ++scanWindowsClosed;
+      }
     });
     closer_.start();
   }
@@ -198,6 +201,7 @@ class RobustWindow : public ::testing::Test {
   }
 
   ConnectedWindow f;
+  int scanWindowsClosed = 0;
 
  private:
   QTimer closer_;
