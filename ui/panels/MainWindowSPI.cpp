@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTextBlock>
 
 #include <array>
 
@@ -173,6 +174,8 @@ QString MainWindow::spiLogText() const { return spiLog_.text(); }
 int MainWindow::spiLogLineOfPosition(int position) const { return spiLog_.lineOfPosition(position); }
 
 void MainWindow::setSPILogScrollTop(int line) {
-  // With unwrapped lines the scroll bar counts lines, the first visible one being its value.
-  txtSPITransactionLog->verticalScrollBar()->setValue(line);
+  // The scroll bar counts the lines on screen, and a text line wider than the log takes several:
+  // scroll to the screen line on which the text line begins.
+  const QTextBlock block = txtSPITransactionLog->document()->findBlockByNumber(line);
+  txtSPITransactionLog->verticalScrollBar()->setValue(block.isValid() ? block.firstLineNumber() : line);
 }

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -254,6 +255,23 @@ TEST_F(spiWindowTest, ScriptedTargetBytesAppearInTheRecord) {
   wireOf([&] { f.window->btnSPITransfer->click(); });
   EXPECT_TRUE(f.window->spiLogText().endsWith("\nCS: SS0/IO0\nTX (MOSI): 01 02\nRX (MISO): A5 5A\n\n"));
   EXPECT_EQ(f.window->txtSPITransactionLog->toPlainText(), f.window->spiLogText());
+}
+
+TEST_F(spiWindowTest, TheNewestRecordStartsTheLogsViewAlsoWhenItsLinesWrap) {
+  ASSERT_TRUE(enterSPIMode(f));
+  QPlainTextEdit& log = *f.window->txtSPITransactionLog;
+  f.window->show();  // lines are laid out, and so wrapped, only on screen
+  f.window->tabMain->setCurrentIndex(2);
+  // Short records, then records whose TX and RX lines are wider than the log.
+  for (const QString& bytes : {QStringLiteral("01 02"), numbered(48)}) {
+    f.window->txtSPITransfer->setPlainText(bytes);
+    for (int press = 0; press < 2; ++press) {
+      wireOf([&] { f.window->btnSPITransfer->click(); });
+      const QTextBlock top = log.cursorForPosition(QPoint(1, 1)).block();
+      EXPECT_TRUE(top.text().startsWith(QLatin1String("Time: "))) << top.text().toStdString();
+      EXPECT_EQ(top.blockNumber(), log.document()->blockCount() - 6) << bytes.size();
+    }
+  }
 }
 
 TEST_F(spiWindowTest, RefusedTransfersPutNothingOnTheWire) {
