@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include <array>
@@ -22,6 +23,7 @@ using Mode = tarvoHostAdapter::ioPinOpMode;
 const QString kUnassignedStatus = QStringLiteral("[This channel is currently unassigned.]");
 const QString kChipSelectStatus = QStringLiteral("[This channel is currently assigned to SPI (CS).]");
 const QString kNoRowText = QStringLiteral("----");
+const QString kDisconnectedText = QStringLiteral("---");
 
 bool isPin(qint64 pin) { return pin >= 0 && pin <= 4; }
 
@@ -167,10 +169,20 @@ bool MainWindow::cboModeIO_KeyDown(int, const QString& key) {
 }
 
 void MainWindow::cboModeIO_Change(int index) {
+  QComboBox* combo = cboModeIO[index];
+  const QString text = combo->currentText();
+  // Only a chosen row is a choice. Text pasted past the key filter is put back; the disconnect's
+  // "---", which is no row either, stays.
+  if (text != combo->itemText(combo->currentIndex())) {
+    if (text != kDisconnectedText) {
+      const QSignalBlocker quiet(combo);
+      combo->setEditText(combo->itemText(combo->currentIndex()));
+    }
+    return;
+  }
   const auto adapter = tarvo();
   if (!adapter) return;
   if (textIs(adapter->operationMode, QStringLiteral("SPI"))) return;
-  const QString text = cboModeIO[index]->currentText();
   if (text == kNoRowText) {
     adapter->setIOpinOpMode(index, QStringLiteral("DIN"));
     return;

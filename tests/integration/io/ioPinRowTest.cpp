@@ -1,6 +1,9 @@
 // The IO page's pin rows against the simulated adapter: what each control sends, what each
 // reported mode shows, and the exchanges a reported mode sets off.
+#include <QClipboard>
 #include <QFont>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -301,6 +304,22 @@ TEST_F(ioModeList, TypedLettersAreConsumedArrowsStepOneCommandEach) {
   QTest::keyClick(combo, Qt::Key_Up);
   EXPECT_EQ(combo->currentIndex(), 1);
   EXPECT_EQ(wireSinceLast().value(0), "IO3 MODE DIN");
+}
+
+TEST_F(ioModeList, PastedOrCutTextIsNoChoiceAndSendsNothing) {
+  QComboBox* combo = main.cboModeIO[1];
+  placeRow(1, 2);
+  combo->setFocus();
+  QGuiApplication::clipboard()->setText(QStringLiteral("aout"));
+  QTest::keyClick(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(combo->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(wireSinceLast(), QStringList());
+  EXPECT_EQ(combo->currentIndex(), 2);
+  EXPECT_EQ(combo->currentText(), "DOUT");
+  QTest::keyClick(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(combo->lineEdit(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(wireSinceLast(), QStringList());
+  EXPECT_EQ(combo->currentText(), "DOUT");
 }
 
 TEST_F(ioModeList, WheelNeitherMovesTheRowNorSends) {
