@@ -74,37 +74,42 @@ const PasteCase kCases[] = {
      {}},
 };
 
-class PastedInput : public robust::RobustWindow, public ::testing::WithParamInterface<PasteCase> {};
+class PastedInput : public robust::RobustWindow {};
 
-TEST_P(PastedInput, IsRefusedWithAMessageOrSentAsShown) {
-  const PasteCase& c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(enter(c.mode));
+// The table's rows in order on one connection: the I2C rows, then SPI, then UART.
+TEST_F(PastedInput, IsRefusedWithAMessageOrSentAsShown) {
   MainWindow& w = *f.window;
   w.show();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  fillI2C(w);
-  w.txtSPITransfer->setPlainText("01 02");
-  QWidget* field = c.field(w);
-  QGuiApplication::clipboard()->setText(c.pasted);
-  field->setFocus();
-  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-  ASSERT_TRUE(settle());
-  f.services.messages.clear();
-  const qsizetype before = f.commands().size();
-  c.use(w);
-  ASSERT_TRUE(settle(100));
-  EXPECT_EQ(f.commands().mid(before), c.sent);
-  if (c.message.isEmpty()) {
-    EXPECT_EQ(f.services.messages, QStringList());
-  } else {
-    ASSERT_EQ(f.services.messages.size(), 1);
-    EXPECT_TRUE(f.services.messages[0].startsWith(c.message)) << f.services.messages[0].left(200).toStdString();
+  Mode entered = Mode::IO;
+  for (const PasteCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.mode != entered) {
+      ASSERT_NO_FATAL_FAILURE(enter(c.mode));
+      entered = c.mode;
+    }
+    fillI2C(w);
+    w.txtSPITransfer->setPlainText("01 02");
+    w.txtUartBaudRate->setText("115200");
+    QWidget* field = c.field(w);
+    QGuiApplication::clipboard()->setText(c.pasted);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(settle());
+    f.services.messages.clear();
+    const qsizetype before = f.commands().size();
+    c.use(w);
+    ASSERT_TRUE(settle(100));
+    EXPECT_EQ(f.commands().mid(before), c.sent);
+    if (c.message.isEmpty()) {
+      EXPECT_EQ(f.services.messages, QStringList());
+    } else {
+      ASSERT_EQ(f.services.messages.size(), 1);
+      EXPECT_TRUE(f.services.messages[0].startsWith(c.message)) << f.services.messages[0].left(200).toStdString();
+    }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Fields, PastedInput, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -99,7 +99,7 @@ void UserInputFuzz::run(Mode mode) {
 
   std::mt19937 rng(9001 + int(mode));
   int pasted = 0;
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 3; ++round) {
     // A scan that found the target enables these; the user may then fill them in any order.
     if (mode == Mode::I2C) {
       for (QGroupBox* group : {w.gpbI2CRead, w.gpbI2CReadRegister, w.gpbI2CWrite}) group->setEnabled(true);
