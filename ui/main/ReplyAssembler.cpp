@@ -49,17 +49,24 @@ void ReplyAssembler::quietTimeUp() {
 }
 
 void ReplyAssembler::handOn() {
+  // Nothing came after a cut-off character for the wait below: it goes on as it stands.
+  const bool onlyCarry = held_.isEmpty();
   QByteArray bytes = carry_ + held_;
   held_.clear();
   carry_.clear();
   lastLook_ = 0;
   growthSince_ = -1;
-  const qsizetype whole = completeUtf8Length(bytes);
+  const qsizetype whole = onlyCarry ? bytes.size() : completeUtf8Length(bytes);
   carry_ = bytes.mid(whole);
   bytes.truncate(whole);
   // A local copy: the handler may run a nested event loop that assembles the next batch.
   const QString batch = normalise(QString::fromUtf8(bytes));
-  if (batch.isEmpty()) return;
+  if (batch.isEmpty()) {
+    // A reply that is only the start of a character would otherwise be waited for for ever,
+    // and the command it answers with it.
+    if (!carry_.isEmpty()) quietTimer_.start(int(growthLimitMs));
+    return;
+  }
   if (onBatch) onBatch(batch);
 }
 

@@ -181,6 +181,19 @@ TEST_F(ReplyAssemblerTest, ACharacterCutBetweenBatchesWaitsForItsEnd) {
   EXPECT_EQ(batches, (std::vector<Batch>{{"-UART0 RXD caf", 40}, {QString::fromUtf8("\xC3\xA9!"), 240}}));
 }
 
+TEST_F(ReplyAssemblerTest, AReplyThatIsOnlyTheStartOfACharacterIsHandedOnAfterHalfASecond) {
+  arrive(0, "\xCD");
+  clock.advanceTo(2000);
+  EXPECT_EQ(batches, (std::vector<Batch>{{QString(QChar::ReplacementCharacter), 40 + ReplyAssembler::growthLimitMs}}));
+  EXPECT_FALSE(quiet.isActive());
+  // Its end arriving within the wait still completes it.
+  batches.clear();
+  arrive(3000, "\xC3");
+  arrive(3300, "\xA9\r\n");
+  clock.advanceTo(5000);
+  EXPECT_EQ(batches, (std::vector<Batch>{{QString::fromUtf8("\xC3\xA9"), 3340}}));
+}
+
 TEST(ReplyAssemblerUtf8Test, CompleteLengthStopsBeforeACutCharacter) {
   const struct {
     QByteArray bytes;
