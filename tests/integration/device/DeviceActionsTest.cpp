@@ -38,6 +38,8 @@ struct RestartCase {
   int windowDelayMs;
 };
 
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
+
 class RestartRequest : public ::testing::TestWithParam<RestartCase> {};
 
 TEST_P(RestartRequest, ReachesTheAdapterWhileACommandAwaitsItsReply) {

@@ -68,6 +68,8 @@ struct ScanCase {
   bool byDoubleClick;
 };
 
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+
 class I2CScanChoice : public I2CScan, public ::testing::WithParamInterface<ScanCase> {};
 
 TEST_P(I2CScanChoice, ListsTheSimulatedTargetsAndAppliesTheChoice) {

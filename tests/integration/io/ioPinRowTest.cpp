@@ -91,17 +91,6 @@ const ControlCase kControlCases[] = {
      },
      {"IO4 VALUE 1000", "IO4 VALUE 1024"},
      [](MainWindow& w) { EXPECT_EQ(w.txtPWMDutyIO[4]->text(), "1024"); }},
-    {"FrequencyMirrorsToAPartnerShowingPwm",
-     [](ioRowControls& f, MainWindow& w) {
-       f.pwm(2);
-       w.sldPWMFreqIO[0]->setValue(1000);
-     },
-     {"IO0 PWMFREQ 1000", "IO2 PWMFREQ 1000"},
-     [](MainWindow& w) {
-       EXPECT_EQ(w.sldPWMFreqIO[2]->value(), 1000);
-       EXPECT_EQ(w.txtPWMFreqIO[0]->text(), "1000");
-       EXPECT_EQ(w.txtPWMFreqIO[2]->text(), "1000");
-     }},
     {"FrequencyLeavesAPartnerNotShowingPwm",
      [](ioRowControls&, MainWindow& w) { w.sldPWMFreqIO[0]->setValue(1000); },
      {"IO0 PWMFREQ 1000"},
@@ -109,13 +98,6 @@ const ControlCase kControlCases[] = {
        EXPECT_EQ(w.sldPWMFreqIO[2]->value(), 10000);
        EXPECT_EQ(w.txtPWMFreqIO[2]->text(), "");
      }},
-    {"FrequencyMirrorsFourToThree",
-     [](ioRowControls& f, MainWindow& w) {
-       f.pwm(3);
-       w.sldPWMFreqIO[4]->setValue(2500);
-     },
-     {"IO4 PWMFREQ 2500", "IO3 PWMFREQ 2500"},
-     [](MainWindow& w) { EXPECT_EQ(w.txtPWMFreqIO[3]->text(), "2500"); }},
     {"FrequencyOfIO1HasNoPartner",
      [](ioRowControls& f, MainWindow& w) {
        for (int pin : {0, 2, 3, 4}) f.pwm(pin);
@@ -227,6 +209,43 @@ TEST_F(ioFrequencyMirror, OwnCommandPartnerCommandPartnerFieldOwnFieldAndNoThird
   EXPECT_EQ(sim.state().pins[0].pwmFreq, "4000");
   EXPECT_EQ(sim.state().pins[2].pwmFreq, "4000");
 }
+
+// ---- every pin with a frequency partner, both ways ----
+
+struct PartnerCase {
+  int moved;
+  int partner;
+};
+
+void PrintTo(const PartnerCase& c, std::ostream* os) { *os << "IO" << c.moved << " to IO" << c.partner; }
+
+class ioFrequencyPartner : public ioWindowFixture, public ::testing::WithParamInterface<PartnerCase> {};
+
+// Every row shows PWM, so a frequency copied to any other pin would go out on the wire.
+TEST_P(ioFrequencyPartner, ReachesThePartnerAndNoOtherPin) {
+  const PartnerCase& c = GetParam();
+  for (int pin = 0; pin < 5; ++pin) showPwm(pin);
+  QByteArray before[5];
+  for (int pin = 0; pin < 5; ++pin) before[pin] = sim.state().pins[pin].pwmFreq;
+
+  main.sldPWMFreqIO[c.moved]->setValue(2500);
+  EXPECT_EQ(wireSinceLast(), QStringList({QStringLiteral("IO%1 PWMFREQ 2500").arg(c.moved),
+                                          QStringLiteral("IO%1 PWMFREQ 2500").arg(c.partner)}));
+  for (int pin = 0; pin < 5; ++pin) {
+    const bool pair = pin == c.moved || pin == c.partner;
+    EXPECT_EQ(main.sldPWMFreqIO[pin]->value(), pair ? 2500 : 10000) << pin;
+    EXPECT_EQ(main.txtPWMFreqIO[pin]->text(), pair ? "2500" : "10000") << pin;
+    EXPECT_EQ(sim.state().pins[pin].pwmFreq, pair ? QByteArray("2500") : before[pin]) << pin;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(IO, ioFrequencyPartner,
+                         ::testing::Values(PartnerCase{0, 2}, PartnerCase{2, 0}, PartnerCase{3, 4},
+                                           PartnerCase{4, 3}),
+                         [](const auto& info) {
+                           return "IO" + std::to_string(info.param.moved) + "ToIO" +
+                                  std::to_string(info.param.partner);
+                         });
 
 // ---- a drag ends with the adapter at the last position ----
 

@@ -15,6 +15,8 @@ struct BridgeCase {
   std::function<void(MainWindow&)> action;
 };
 
+void PrintTo(const BridgeCase& c, std::ostream* os) { *os << c.name; }
+
 class BridgeCommands : public robust::RobustWindow, public ::testing::WithParamInterface<BridgeCase> {
  protected:
   QByteArray payloads() {

@@ -156,6 +156,8 @@ struct ManifestCase {
   QString message;
 };
 
+void PrintTo(const ManifestCase& c, std::ostream* os) { *os << c.name; }
+
 class FirmwareManifestRefused : public UpdateWindowTest, public ::testing::WithParamInterface<ManifestCase> {};
 
 TEST_P(FirmwareManifestRefused, ShowsWhyAndSendsNothingEvenWhenQuiet) {
@@ -199,6 +201,8 @@ struct DownloadCase {
   bool digestOfServed;  // the manifest's digest is that of what is served
   QString message;
 };
+
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.name; }
 
 class FirmwareDownloadRefused : public UpdateWindowTest, public ::testing::WithParamInterface<DownloadCase> {};
 
@@ -292,6 +296,8 @@ struct AppCase {
   QStringList messages;
   bool opened;
 };
+
+void PrintTo(const AppCase& c, std::ostream* os) { *os << c.name; }
 
 class ApplicationCheck : public UpdateWindowTest, public ::testing::WithParamInterface<AppCase> {};
 

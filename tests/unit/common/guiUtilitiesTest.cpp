@@ -18,6 +18,8 @@ struct BaseCase {
   Base base;
 };
 
+void PrintTo(const BaseCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
+
 class guiUtilitiesBaseTest : public ::testing::TestWithParam<BaseCase> {};
 
 TEST_P(guiUtilitiesBaseTest, DetectsTheBaseTheTextIsWrittenIn) {
@@ -42,6 +44,8 @@ struct ConvertCase {
   quint64 value;
 };
 
+void PrintTo(const ConvertCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
+
 class guiUtilitiesConvertTest : public ::testing::TestWithParam<ConvertCase> {};
 
 TEST_P(guiUtilitiesConvertTest, ReadsTheValueAndSaturates) {
@@ -59,9 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ConvertCase{"0x0b1", 0xB1}, ConvertCase{"0b0x1", 0}, ConvertCase{"0b102", 2},
                       ConvertCase{"1.9", 1}, ConvertCase{"1e3", 1}, ConvertCase{"-5", 0}, ConvertCase{"+5", 5},
                       ConvertCase{"0400", 400},
-                      // Exactly the largest value, then beyond it: the read saturates instead of wrapping.
+                      // Just below the largest value, exactly it, then beyond it: the read saturates
+                      // only past the largest value, and instead of wrapping.
+                      ConvertCase{"18446744073709551614", kU64Max - 1},
                       ConvertCase{"18446744073709551615", kU64Max}, ConvertCase{"18446744073709551616", kU64Max},
                       ConvertCase{"1234567890123456789012345", kU64Max},
+                      ConvertCase{"0xFFFFFFFFFFFFFFFE", kU64Max - 1},
                       ConvertCase{"0xFFFFFFFFFFFFFFFF", kU64Max}, ConvertCase{"0x10000000000000000", kU64Max},
                       ConvertCase{"0x123456789ABCDEF0123456789", kU64Max},
                       ConvertCase{"-1234567890123456789012345", 0}));
@@ -72,6 +79,10 @@ struct PadCase {
   quint64 width;
   const char* text;
 };
+
+void PrintTo(const PadCase& c, std::ostream* os) {
+  *os << c.value << " as " << c.text << " (" << c.width << " bits)";
+}
 
 class guiUtilitiesPaddingTest : public ::testing::TestWithParam<PadCase> {};
 
@@ -96,6 +107,10 @@ struct ClampCase {
   quint32 max;
   const char* result;
 };
+
+void PrintTo(const ClampCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text) << " in " << c.min << ".." << c.max;
+}
 
 class guiUtilitiesClampTest : public ::testing::TestWithParam<ClampCase> {};
 
@@ -153,6 +168,8 @@ struct CountCase {
   quint64 count;
 };
 
+void PrintTo(const CountCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
+
 class guiUtilitiesByteCountTest : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(guiUtilitiesByteCountTest, CountsBlankSeparatedFields) {
@@ -201,6 +218,10 @@ struct AddressCase {
   bool is8Bit;
   qint64 value;
 };
+
+void PrintTo(const AddressCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text) << (c.is8Bit ? " 8-bit" : " 7-bit");
+}
 
 class guiUtilitiesAddressTest : public ::testing::TestWithParam<AddressCase> {};
 

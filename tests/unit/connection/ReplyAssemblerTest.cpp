@@ -101,6 +101,8 @@ struct TwoBursts {
   std::vector<Batch> expected;
 };
 
+void PrintTo(const TwoBursts& c, std::ostream* os) { *os << c.name; }
+
 class ReplyAssemblerBurstTest : public ReplyAssemblerTest, public testing::WithParamInterface<TwoBursts> {};
 
 // A gap inside the second look (10 ms) or after the read but inside the quiet time (30 ms) gives

@@ -107,6 +107,8 @@ struct FileSystemCase {
   bool pseudo;
 };
 
+void PrintTo(const FileSystemCase& c, std::ostream* os) { *os << c.type; }
+
 class PseudoFileSystems : public ::testing::TestWithParam<FileSystemCase> {};
 
 TEST_P(PseudoFileSystems, OnlyRealFileSystemsCount) {

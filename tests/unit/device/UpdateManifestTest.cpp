@@ -11,6 +11,10 @@ struct FirmwareCase {
   VersionOrder expected;
 };
 
+void PrintTo(const FirmwareCase& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.installed) << " against " << ::testing::PrintToString(c.published);
+}
+
 class FirmwareVersionOrder : public ::testing::TestWithParam<FirmwareCase> {};
 
 TEST_P(FirmwareVersionOrder, ComparesThreePartsAsNumbers) {
@@ -40,6 +44,8 @@ struct AppCase {
   const char* manifest;
   bool newer;
 };
+
+void PrintTo(const AppCase& c, std::ostream* os) { *os << c.manifest; }
 
 class ApplicationVersionOrder : public ::testing::TestWithParam<AppCase> {};
 
@@ -78,6 +84,8 @@ struct Refusal {
   const char* body;
   const char* problemHolds;
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.body; }
 
 class ApplicationManifestRefused : public ::testing::TestWithParam<Refusal> {};
 class FirmwareManifestRefused : public ::testing::TestWithParam<Refusal> {};

@@ -9,7 +9,7 @@ struct CandidateCase {
   bool candidate;
 };
 
-void PrintTo(const CandidateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CandidateCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.name); }
 
 class portListerCandidateTest : public testing::TestWithParam<CandidateCase> {};
 

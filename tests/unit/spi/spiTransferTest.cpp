@@ -32,6 +32,8 @@ struct TokenCase {
   QStringList tokens;
 };
 
+void PrintTo(const TokenCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
+
 class spiTransferTokenTest : public ::testing::TestWithParam<TokenCase> {};
 
 TEST_P(spiTransferTokenTest, CutsTheTextIntoPrefixedTokens) {
@@ -56,6 +58,8 @@ struct RefusalCase {
   const char* text;
   const char* message;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.text); }
 
 class spiTransferRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -107,6 +111,8 @@ struct BufferedCase {
   int tokens;
   QStringList writes;
 };
+
+void PrintTo(const BufferedCase& c, std::ostream* os) { *os << c.tokens << " tokens"; }
 
 class spiTransferBufferedTest : public ::testing::TestWithParam<BufferedCase> {};
 

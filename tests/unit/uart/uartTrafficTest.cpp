@@ -9,6 +9,8 @@ struct ShownCase {
   const char* shown;
 };
 
+void PrintTo(const ShownCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.received); }
+
 class uartTrafficTest : public ::testing::TestWithParam<ShownCase> {};
 
 TEST_P(uartTrafficTest, BackslashSequencesBecomeLineEnds) {

@@ -107,6 +107,11 @@ struct HookCase {
   int index;
 };
 
+void PrintTo(const HookCase& c, std::ostream* os) {
+  *os << c.row.handler;
+  if (c.index != MainWindow::kNoIndex) *os << '(' << c.index << ')';
+}
+
 std::vector<HookCase> hookCases() {
   std::vector<HookCase> cases;
   for (const HookRow& row : kHooks) {

@@ -61,6 +61,8 @@ struct BaudReport {
   const char* field;  // nullptr: the message, and the field as it was
 };
 
+void PrintTo(const BaudReport& c, std::ostream* os) { *os << c.value; }
+
 class uartBaudReportTest : public uartPanelTest, public ::testing::WithParamInterface<BaudReport> {};
 
 TEST_P(uartBaudReportTest, ShowsTheReportedRateOrSaysItIsOutOfRange) {

@@ -75,6 +75,8 @@ struct SingleScanCase {
   QStringList calls;
 };
 
+void PrintTo(const SingleScanCase& c, std::ostream* os) { *os << c.name; }
+
 const SingleScanCase kSingleScans[] = {
     {"Found", "160", true, {"updateI2CPanel(SCAN, 1)"}},
     {"NotFound", "162", true,
@@ -176,6 +178,8 @@ struct DeferredCase {
   QStringList calls;     // the first window calls once the exit is confirmed
   QStringList commands;  // the first commands written after "+++UART0"
 };
+
+void PrintTo(const DeferredCase& c, std::ostream* os) { *os << c.action; }
 
 const DeferredCase kDeferred[] = {
     {"DISCONNECT", {"updateTabsBasedOnMode(DISCONNECT)", "disconnect(0)"}, {}},

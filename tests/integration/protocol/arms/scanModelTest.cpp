@@ -15,6 +15,8 @@ struct ModelCase {
   bool bridgeAfter = false;
 };
 
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
+
 void threeAddresses(sim::DeviceState& s) {
   s.i2cScanAddresses = {0x40, 0x42, 0xA0};  // 0x42 and 0xA0 answer
 }

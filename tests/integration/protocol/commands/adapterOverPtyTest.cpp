@@ -23,6 +23,8 @@ struct BuilderCase {
   QList<QPair<QByteArray, State>> commands;  // text without line ending, state
 };
 
+void PrintTo(const BuilderCase& c, std::ostream* os) { *os << c.name; }
+
 const BuilderCase kBuilderCases[] = {
     {"getOperationMode", [](auto& a) { a.getOperationMode(); }, {{"+MODE 0 ?", tarvoHostAdapter::modeQuery}}},
     {"getIOpinOpMode", [](auto& a) { a.getIOpinOpMode(3); }, {{"IO3 MODE ?", tarvoHostAdapter::io3ModeQuery}}},
@@ -125,6 +127,8 @@ struct VersionRun {
   QByteArray cmdVersion;  // empty: the adapter refuses "+CMDVER"
   const char* shownCmdVersion;
 };
+
+void PrintTo(const VersionRun& c, std::ostream* os) { *os << c.name; }
 
 class adapterOverPtyVersionTest : public adapterOverPtyTest, public ::testing::WithParamInterface<VersionRun> {};
 

@@ -77,6 +77,8 @@ struct VersionCase {
   const char* mode;
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+
 const VersionCase kVersionCases[] = {
     {"Answered", {"-FWVER 1.0.3", "-HWVER 1.0", "-CMDVER 1.1", "-MODE 0 I2C"}, " 1.0.3", " 1.0", " 1.1", "I2C"},
     {"Refused", {"-NG", "-NG", "-NG", "-NG"}, "-NG", "-NG", "0", ""},
@@ -151,6 +153,8 @@ struct WriteCase {
   const char* addressCell;  // nullptr: no row, the write is reported failed
   const char* target = "0x42";  // targetDeviceAddress, the 8-bit form of the 7-bit 0x21
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 const WriteCase kWriteCases[] = {
     {"SevenBitAtTheEnd", false, true, {"-OK", "-OK", "-OK", "-OK", "-OK"}, "0x21"},

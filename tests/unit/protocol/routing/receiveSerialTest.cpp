@@ -37,6 +37,8 @@ struct RouteCase {
   bool retired;
 };
 
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+
 const RouteCase kRouteCases[] = {
     {"ReplyOfOtherCommandWhileSequenceRunsGoesByState", tarvoHostAdapter::modeQuery, true, false, true, false, false, "-MODE 0 I2C", "arm", true},
     {"ReplyOfSequenceCommandGoesToSequence", tarvoHostAdapter::modeQuery, true, true, true, false, false, "-MODE 0 I2C", "sequence", true},
