@@ -285,10 +285,12 @@ TEST_F(I2CScan, CutLinesAndRepeatedLinesAreReadAsTheAdapterMeantThem) {
     wire.settle(200 + 300 * int(c.bursts.size()));
     ASSERT_TRUE(runUntil([&] { return noScanWindow(); }));
 
-    QList<QStringList> shown;
-    for (const auto& s : wire.shownWindows) shown << s.rows;
-    EXPECT_EQ(shown, c.windows);
-    EXPECT_EQ(wire.services.messages, c.messages);
+    QStringList shown;
+    for (const auto& s : wire.shownWindows) shown << s.rows.join(u',');
+    QStringList expected;
+    for (const QStringList& rows : c.windows) expected << rows.join(u',');
+    EXPECT_EQ(shown.join(u'|').toStdString(), expected.join(u'|').toStdString());
+    EXPECT_EQ(wire.services.messages.join(u'|').toStdString(), c.messages.join(u'|').toStdString());
     // The scan has left the queue, and it was sent once.
     EXPECT_EQ(wire.window->commandQueue().size(), 0);
     EXPECT_EQ(wire.commands(), QStringList{QStringLiteral("I2C0 SCAN")});
