@@ -26,6 +26,13 @@ void commandSequence::endSequence() {
 
 void commandSequence::handleResponse(const QString&) {}
 
+serialQueue::refusal commandSequence::textRefusal() const {
+  for (const auto& cmd : commands) {
+    if (const serialQueue::refusal why = serialQueue::textRefusal(*cmd); why != serialQueue::refusal::none) return why;
+  }
+  return serialQueue::refusal::none;
+}
+
 bool commandSequence::isComplete() const { return state == tarvoHostAdapter::idle; }
 
 qint64 commandSequence::sendNextCommand() {

@@ -6,9 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "protocol/serialQueue.h"
 #include "protocol/tarvoHostAdapter.h"
-
-class serialCommand;
 
 // An exchange of several commands driven reply by reply: one command of the sequence is queued,
 // its reply is handled, then the next is queued. The reply handler hands it the replies of
@@ -29,6 +28,8 @@ class commandSequence : public std::enable_shared_from_this<commandSequence> {
   // Drops every command and flag and goes back to idle; the sent index stays where it is.
   void endSequence();
   virtual void handleResponse(const QString& response);
+  // The first refusal the queue would make of a command's text alone (none when all would go).
+  serialQueue::refusal textRefusal() const;
   // True when idle: a sequence built but not begun is complete too.
   bool isComplete() const;
   // Queues the next command straight onto the main window's queue and returns its index, or ends

@@ -172,6 +172,25 @@ QStringList splitBlanks(const QString& text) {
   return text.split(u' ', Qt::KeepEmptyParts);
 }
 
+scanCut cutUnfinishedScanLine(const QString& text) {
+  static const QString marker = QStringLiteral("-I2C0");
+  // Far longer than any scan line: a line that never ends must not be held without bound.
+  constexpr qsizetype kLongestHeldLine = 1024;
+  if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) return {text, QString()};
+  // Cut inside the marker that begins a new line.
+  for (qsizetype n = marker.size() - 1; n >= 1; --n) {
+    if (text.endsWith(marker.left(n), Qt::CaseInsensitive)) return {text.chopped(n), text.right(n)};
+  }
+  const qsizetype last = text.lastIndexOf(marker, -1, Qt::CaseInsensitive);
+  if (last < 0) return {text, QString()};
+  const QString line = text.mid(last + marker.size());
+  if (textHoldsAfterStart(line, QStringLiteral("OK")) || textHoldsAfterStart(line, QStringLiteral("NG")) ||
+      text.size() - last > kLongestHeldLine) {
+    return {text, QString()};
+  }
+  return {text.left(last), text.mid(last)};
+}
+
 QString timeText(const QDateTime& moment) {
   // Fixed and free of commas: the logs are saved as comma-separated rows.
   return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));

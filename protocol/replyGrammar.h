@@ -46,6 +46,16 @@ qint64 readHexInteger(const QString& text);
 // empty last word; an empty text gives no words at all.
 QStringList splitBlanks(const QString& text);
 
+// The text of a whole-bus scan split where its last line is unfinished: that line is held back
+// and judged with the next batch, so that a line cut anywhere is read once, whole. A line is
+// finished once it holds its result word ("OK" or "NG", which follow the address) or is followed
+// by a line end. A line far longer than any scan line is not held: it is judged as it stands.
+struct scanCut {
+  QString judged;
+  QString held;
+};
+scanCut cutUnfinishedScanLine(const QString& text);
+
 // The time cell of the I2C and SPI logs: "yyyy-MM-dd HH:mm:ss.zzz", whatever the locale.
 QString timeText(const QDateTime& moment = QDateTime::currentDateTime());
 

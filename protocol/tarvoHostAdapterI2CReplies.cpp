@@ -27,6 +27,15 @@ constexpr qsizetype kWhrReadCount = 4;
 constexpr qsizetype kWhrWriteCount = 5;
 constexpr qsizetype kWhrData = 6;
 
+// Every address "0x00" to "0xFF" once: the list stays this small however many lines arrive.
+constexpr qsizetype kMostScanAddresses = 256;
+
+// Each found address is listed once, whatever the letter case of its line.
+void addFoundAddress(QStringList& list, const QString& address) {
+  if (list.size() >= kMostScanAddresses || list.contains(address, Qt::CaseInsensitive)) return;
+  list.append(address);
+}
+
 void disableTransferGroups(adapterWindow& window) {
   window.setI2CReadEnabled(false);
   window.setI2CReadRegisterEnabled(false);
@@ -101,7 +110,7 @@ void tarvoHostAdapter::replyI2C(tarvoSerialCommManagerState state, const QString
           window.updateI2CPanel(QStringLiteral("SCANCOMPLETE"), 1);
           ended = true;
         } else if (textHoldsAfterStart(part, QStringLiteral("OK"))) {
-          if (scanDeviceList) scanDeviceList->append(part.mid(kScanAddressIndex, kScanAddressLength));
+          if (scanDeviceList) addFoundAddress(*scanDeviceList, part.mid(kScanAddressIndex, kScanAddressLength));
         }
       }
       if (!ended) window.updateI2CPanel(QStringLiteral("SCANNING"), parts.size() - 2);

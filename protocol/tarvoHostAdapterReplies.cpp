@@ -19,33 +19,6 @@ namespace {
 // leaves it).
 bool endsScan(const QString& batch) { return textIs(batch, kNG) || textHolds(batch, QStringLiteral("SCAN OK")); }
 
-const QString kScanLineMarker = QStringLiteral("-I2C0");
-
-// The text of a whole-bus scan split where its last line is unfinished: that line is held back
-// and judged with the next batch, so that a line cut anywhere is read once, whole. A line is
-// finished once it holds its result word ("OK" or "NG", which follow the address) or is followed
-// by a line end.
-struct scanCut {
-  QString judged;
-  QString held;
-};
-
-scanCut cutUnfinishedLine(const QString& text) {
-  if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) return {text, QString()};
-  // Cut inside the marker that begins a new line.
-  for (qsizetype n = kScanLineMarker.size() - 1; n >= 1; --n) {
-    if (text.endsWith(kScanLineMarker.left(n), Qt::CaseInsensitive)) return {text.chopped(n), text.right(n)};
-  }
-  const qsizetype last = text.lastIndexOf(kScanLineMarker, -1, Qt::CaseInsensitive);
-  if (last < 0) return {text, QString()};
-  const QString line = text.mid(last + kScanLineMarker.size());
-  if (replyGrammar::textHoldsAfterStart(line, QStringLiteral("OK")) ||
-      replyGrammar::textHoldsAfterStart(line, QStringLiteral("NG"))) {
-    return {text, QString()};
-  }
-  return {text.left(last), text.mid(last)};
-}
-
 }  // namespace
 
 void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& window) {
@@ -55,6 +28,11 @@ void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& windo
   const std::shared_ptr<tarvoHostAdapter> self = weak_from_this().lock();
 
   writeTimeoutCall_->cancel();
+
+  // A batch that begins with "-" begins a reply line of its own (no scan line holds a "-" after
+  // its first character), so the held line got no more than was held: it has no result word and
+  // ends unread. A "-NG" here then refuses the scan, and a "-OK" completes no cut address.
+  if (!scanHeldLine_.isEmpty() && batch.startsWith(u'-')) scanHeldLine_.clear();
 
   // A written whole-bus scan is judged on its text so far: the line held back from the last batch
   // and this one.
@@ -70,7 +48,7 @@ void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& windo
       batch = scanText;
       scanHeldLine_.clear();
     } else {
-      scanCut cut = cutUnfinishedLine(scanText);
+      replyGrammar::scanCut cut = replyGrammar::cutUnfinishedScanLine(scanText);
       batch = std::move(cut.judged);
       scanHeldLine_ = std::move(cut.held);
     }

@@ -165,7 +165,7 @@ QString guiUtilities::generatePaddedNumericString(quint64 value, numericBases ba
 }
 
 qint64 guiUtilities::getI2C8BitAddress(const QString& text, bool addressIs8Bit) {
-  const quint64 value = readMarked(text, text.indexOf(QLatin1String("0x"), 0, Qt::CaseInsensitive), 16);
+  const quint64 value = convertMixedBaseStrToInt(text);
   constexpr quint64 kSignedMax = quint64(std::numeric_limits<qint64>::max());
   if (addressIs8Bit) return qint64(qMin(value, kSignedMax));
   return value > kSignedMax / 2 ? std::numeric_limits<qint64>::max() : qint64(value << 1);

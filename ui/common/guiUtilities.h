@@ -27,7 +27,8 @@ class guiUtilities {
   // The value in the base, zero-padded to bitWidth binary or bitWidth/4 hexadecimal digits; wider
   // values keep only their low digits.
   static QString generatePaddedNumericString(quint64 value, numericBases base, quint64 bitWidth);
-  // Value of a "0x" or decimal address, shifted left by one unless it already is an 8-bit address.
+  // Value of a "0x", "0b" or decimal address, shifted left by one unless it already is an 8-bit
+  // address.
   static qint64 getI2C8BitAddress(const QString& text, bool addressIs8Bit);
 
   // A data byte typed as hexadecimal with or without "0x": the token as read ("0x" added when

@@ -140,7 +140,13 @@ void MainWindow::isEnabledI2CReadWriteFuncs() {
   // Reading saturates, so an overlong number counts as above the byte's range.
   qint64 value = guiUtilities::getI2C8BitAddress(text, true);
   if (value > 255) {
-    txtI2CTargetDeviceAddress->setText(hex ? QStringLiteral("0xFF") : QStringLiteral("255"));
+    QString limit = QStringLiteral("255");
+    if (hex) {
+      limit = QStringLiteral("0xFF");
+    } else if (guiUtilities::determineNumericBaseFromStr(text) == Base::binary) {
+      limit = QStringLiteral("0b11111111");
+    }
+    txtI2CTargetDeviceAddress->setText(limit);
     value = 255;
   }
   if (value >= 1) btnI2CScan->setText(kScanForDevice + txtI2CTargetDeviceAddress->text());
@@ -240,7 +246,11 @@ void MainWindow::btnI2CReadRegister_Action() {
     return;
   }
   // Without a count the single command would go out with an empty word; neither form is sent.
-  if (countText.isEmpty()) return;
+  if (countText.isEmpty()) {
+    Services::instance().messageBox(
+        QStringLiteral("The Bytes To Read field of Read Register is empty. Please enter the number of bytes to read."));
+    return;
+  }
 
   // The register's limit holds at the press too, applied or not.
   const quint64 value = qMin<quint64>(guiUtilities::convertMixedBaseStrToInt(registerText), 65535);
@@ -320,6 +330,12 @@ void MainWindow::btnI2CWriteBytes_Action() {
   auto sequence = std::make_shared<writeBytesI2CSequence>(QStringLiteral("writeBytesI2C"));
   sequence->setParams(hexAddress(target), tokens.join(u' '), tokens.size());
   sequence->addWriteCommands(repeatedStart);
+  // All steps are checked before the first goes out: one refused halfway would leave the buffer
+  // cleared and nothing written.
+  if (const serialQueue::refusal why = sequence->textRefusal(); why != serialQueue::refusal::none) {
+    Services::instance().messageBox(serialQueue::refusalText(why));
+    return;
+  }
   adapter->activeSequence = sequence;
   sequence->beginSequence();
 }
@@ -427,11 +443,15 @@ void MainWindow::showI2CScanResults(int centreX, int centreY) {
     return;
   }
 
+  QStringList rows;
   for (const QString& item : found) {
     const quint64 address = guiUtilities::convertMixedBaseStrToInt(item);
     const quint64 shown = rdoAddress7bit->isChecked() ? address >> 1 : address;
-    results->lstDevices->addItem(QStringLiteral("0x") + QString::number(shown, 16).toUpper());
+    // The two 8-bit forms of one 7-bit address make one row.
+    const QString row = QStringLiteral("0x") + QString::number(shown, 16).toUpper();
+    if (!rows.contains(row)) rows << row;
   }
+  results->lstDevices->addItems(rows);
   results->btnClose->setEnabled(true);
   results->scanComplete = true;
   results->placeAround(centreX, centreY);

@@ -25,6 +25,8 @@ const QString kNotFound = QStringLiteral("Target Device not found");
 const QString kWriteFailed = QStringLiteral("Failed to write bytes!");
 const QString kAddressRefused = QStringLiteral(
     "The Address field holds a character that is not allowed there. Only hexadecimal digits and \"x\" are allowed.");
+const QString kRegisterCountEmpty =
+    QStringLiteral("The Bytes To Read field of Read Register is empty. Please enter the number of bytes to read.");
 const QString kDataRefused = QStringLiteral(
     "The Write Hex Data field holds a character that is not allowed there. Only hexadecimal digits, \"x\" and "
     "blanks are allowed.");
@@ -75,6 +77,9 @@ std::vector<Row> rows() {
       // Target address: limited to a byte on apply, caption after it.
       {"AddressAboveByteHex", {{address, "0x1FF"}}, {}, nullptr, {}, {{address, "0xFF"}, {scan, "Scan Bus For Device at 0xFF"}}},
       {"AddressAboveByteDecimal", {{address, "300"}}, {}, nullptr, {}, {{address, "255"}, {scan, "Scan Bus For Device at 255"}}},
+      {"AddressBinaryCaption", {{address, "0b1010"}}, {}, nullptr, {}, {{address, "0b1010"}, {scan, "Scan Bus For Device at 0b1010"}}},
+      {"AddressAboveByteBinary", {{address, "0b111111111"}}, {}, nullptr, {},
+       {{address, "0b11111111"}, {scan, "Scan Bus For Device at 0b11111111"}}},
       {"AddressKeptAsTyped", {{address, "0x0a"}}, {}, nullptr, {}, {{address, "0x0a"}, {scan, "Scan Bus For Device at 0x0a"}}},
       {"AddressZeroLeavesCaption", {{address, "0"}}, {}, nullptr, {}, {{address, "0"}, {scan, "Scan Entire Bus..."}}},
       {"AddressHexZeroLeavesCaption", {{address, "0x00"}}, {}, nullptr, {}, {{address, "0x00"}, {scan, "Scan Entire Bus..."}}},
@@ -91,6 +96,7 @@ std::vector<Row> rows() {
        {{"enabled:gpbI2CRead", "0"}, {"enabled:gpbI2CReadRegister", "0"}, {"enabled:gpbI2CWrite", "0"}}, {kNotFound},
        QStringLiteral(" 1.0"), false},
       {"ScanDecimal7bit", {{address, "80"}}, {}, scan, {"I2C0 SCAN 160"}},
+      {"ScanBinary7bit", {}, {{address, "0b1010000"}}, scan, {"I2C0 SCAN 160"}},
       {"ScanUnappliedBeyondByte", {}, {{address, "0x1FF"}}, scan, {"I2C0 SCAN 1022"}, {}, {kPullUpMessage}},
       {"ScanZeroWithEntireBusCaption", {{address, "0"}}, {}, scan, {"I2C0 SCAN 0"}, {{scan, "Scan Entire Bus..."}}, {kNotFound}},
       {"ScanReadsUpToBadDigit", {}, {{address, "10x5"}}, scan, {"I2C0 SCAN 2"}, {}, {kNotFound}},
@@ -110,6 +116,7 @@ std::vector<Row> rows() {
       {"ReadHexCount", {{count, "0x10"}}, {}, read, {"I2C0 REQ 0xA0 16"}},
       {"ReadUnappliedCountNotClamped", {}, {{count, "300"}}, read, {"I2C0 REQ 0xA0 300"}},
       {"ReadBinaryCount", {{count, "0b101"}}, {}, read, {"I2C0 REQ 0xA0 5"}, {{count, "0b00000101"}}},
+      {"ReadBinaryAddress", {{count, "4"}}, {{address, "0b1010000"}}, read, {"I2C0 REQ 0xA0 4"}},
       {"ReadWithoutAddress", {{address, ""}, {count, "4"}}, {}, read, {}},
       {"ReadPastedCountRefused", {}, {{count, "4\n+RESET"}}, read, {},  {},
        {QStringLiteral("The Bytes To Read field holds a character that is not allowed there. Only hexadecimal digits "
@@ -131,6 +138,7 @@ std::vector<Row> rows() {
       {"RegisterEmpty", {}, {{reg, ""}}, readReg, {"I2C0 WHR 0xA0 0 1 1 00"}},
       {"RegisterUnappliedAboveRange", {}, {{reg, "70000"}}, readReg, {"I2C0 WHR 0xA0 0 1 2 FFFF"}},
       {"RegisterBinary", {}, {{reg, "0b00010000"}}, readReg, {"I2C0 WHR 0xA0 0 1 1 10"}},
+      {"RegisterBinaryAddress", {}, {{address, "0b1010000"}, {reg, "0x10"}}, readReg, {"I2C0 WHR 0xA0 0 1 1 10"}},
       {"RegisterSequence", {{reg, "0x10"}, {regCount, "2"}}, {}, readReg,
        {"I2C0 START 0xA0", "I2C0 WRITE 0x10", "I2C0 END R ", "I2C0 REQ 0xA0 2"}, {}, {}, v0},
       {"RegisterSequenceSixteenBit", {{reg, "0x1234"}}, {}, readReg,
@@ -147,8 +155,8 @@ std::vector<Row> rows() {
       // Register byte count: 0..255, sent as typed.
       {"RegisterCountZero", {{reg, "0x10"}, {regCount, "0"}}, {}, readReg, {"I2C0 WHR 0xA0 0 0 1 10"}, {{regCount, "0"}}},
       // Without a count nothing is sent in either form (not a command with an empty word).
-      {"RegisterCountEmpty", {{reg, "0x10"}}, {{regCount, ""}}, readReg, {}, {}, {}},
-      {"RegisterCountEmptySequence", {{reg, "0x10"}}, {{regCount, ""}}, readReg, {}, {}, {}, v0},
+      {"RegisterCountEmpty", {{reg, "0x10"}}, {{regCount, ""}}, readReg, {}, {}, {kRegisterCountEmpty}},
+      {"RegisterCountEmptySequence", {{reg, "0x10"}}, {{regCount, ""}}, readReg, {}, {}, {kRegisterCountEmpty}, v0},
       {"RegisterCountAsTyped", {{reg, "0x10"}, {regCount, "0x05"}}, {}, readReg, {"I2C0 WHR 0xA0 0 0x05 1 10"}},
       {"RegisterWithoutAddress", {{address, ""}, {reg, "0x10"}}, {}, readReg, {"I2C0 WHR 0x0 0 1 1 10"}, {}, {kWriteFailed}},
 
@@ -160,6 +168,7 @@ std::vector<Row> rows() {
       {"Write7bit", {}, {{data, "01 02"}}, write, {"I2C0 WHR 0xA0 1 0 2 0102"}},
       {"WriteDecimalAddress", {{address, "80"}}, {{data, "01 02"}}, write, {"I2C0 WHR 0x50 1 0 2 0102"}, {}, {},
        QStringLiteral(" 1.0"), false},
+      {"WriteBinaryAddress", {}, {{address, "0b1010000"}, {data, "01"}}, write, {"I2C0 WHR 0xA0 1 0 1 01"}},
       {"Write7bitAboveRange", {}, {{address, "0xFF"}, {data, "01"}}, write, {"I2C0 WHR 0x1FE 1 0 1 01"}, {}, {kWriteFailed}},
       {"WriteMixedPrefixes", {}, {{data, "ff 0x1"}}, write, {"I2C0 WHR 0xA0 1 0 2 FF01"}},
       {"WriteByteOutOfRange", {}, {{data, "100"}}, write, {}, {}, {"Out of byte range (0-FF): 0x100 (256)"}},
@@ -181,6 +190,9 @@ std::vector<Row> rows() {
       {"WriteBufferedLineBreaksAreBlanks", {}, {{data, "01\n02\t03"}}, write,
        {"BUF0 CLEAR", "BUF0 WRITE 0 01 02 03", "I2C0 START 0xA0", "I2C0 WRITE BUF0 3", "I2C0 END"},
        {{write, "Write 3 Bytes"}}, {}, v0},
+      // The buffer's fill command would pass the command length limit: refused before "BUF0 CLEAR".
+      {"WriteBufferedTooLong", {}, {{data, QStringLiteral("01 ").repeated(5500)}}, write, {}, {},
+       {QStringLiteral("The command is longer than 16384 bytes and was not sent.")}, v0},
       {"WritePastedCommandRefused", {}, {{data, "01\n+BTLDR"}}, write, {}, {}, {kDataRefused}, v0},
   };
 }

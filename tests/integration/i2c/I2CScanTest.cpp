@@ -239,6 +239,66 @@ TEST_P(I2CScanPressedAgain, StartsNoSecondScan) {
 INSTANTIATE_TEST_SUITE_P(Presses, I2CScanPressedAgain, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "AfterClosingProgress" : "BeforeFirstReply"; });
 
+// Replies sent by the simulated adapter in bursts far enough apart to be batches of their own.
+// A cut scan line ends where a new reply line begins: a "-NG" refuses the scan (it leaves the
+// queue), and a stray "-OK" adds no address. Each found address is listed once, however many
+// lines report it and in whatever letter case.
+TEST_F(I2CScan, CutLinesAndRepeatedLinesAreReadAsTheAdapterMeantThem) {
+  const QByteArray found300 = QByteArray("-I2C0 SCAN 0xA0 OK\r\n").repeated(150);
+  const struct {
+    const char* name;
+    QList<QByteArray> bursts;
+    bool sevenBit;
+    QList<QStringList> windows;
+    QStringList messages;
+  } cases[] = {
+      {"RefusalAfterCutLine", {"-I2C0 SCAN 0x1", "-NG\r\n"}, true, {}, {kPullUpMessage}},
+      {"AcknowledgementAfterCutLine",
+       {"-I2C0 SCAN 0xA0 OK\r\n-I2C0 SCAN 0x1", "-OK\r\n", "-I2C0 SCAN OK\r\n"},
+       true,
+       {{"Scanning..."}, {"0x50"}},
+       {}},
+      {"RepeatedLines7bit",
+       {found300, "-i2c0 scan 0xa0 ok\r\n-I2C0 SCAN 0x42 OK\r\n-I2C0 SCAN 0xA1 OK\r\n" + found300,
+        found300 + "-I2C0 SCAN OK\r\n"},
+       true,
+       {{"Scanning..."}, {"0x50", "0x21"}},
+       {}},
+      {"RepeatedLines8bit", {found300 + "-I2C0 SCAN 0x42 OK\r\n-i2c0 scan 0xa0 ok\r\n" + found300 + "-I2C0 SCAN OK\r\n"},
+       false,
+       {{"0xA0", "0x42"}},
+       {}},
+  };
+  prepare(1, 150);
+  wire.onWindow = [](I2CScanResultsWindow& shown) {
+    if (shown.scanComplete || shown.lstDevices->item(0)->text() != QStringLiteral("Scanning...")) shown.btnClose->click();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    wire.window->rdoAddress7bit->setChecked(c.sevenBit);
+    wire.window->rdoAddress8bit->setChecked(!c.sevenBit);
+    wire.shownWindows.clear();
+    wire.services.messages.clear();
+    wire.sim.clearReceived();
+    sim::Reply reply;
+    for (const QByteArray& burst : c.bursts) reply.then(burst, reply.chunks.empty() ? 0 : 300);
+    wire.sim.overrideCommand("I2C0 SCAN", reply, 1);
+    scan();
+    wire.settle(200 + 300 * int(c.bursts.size()));
+    ASSERT_TRUE(runUntil([&] { return noScanWindow(); }));
+
+    QStringList shown;
+    for (const auto& s : wire.shownWindows) shown << s.rows.join(u',');
+    QStringList expected;
+    for (const QStringList& rows : c.windows) expected << rows.join(u',');
+    EXPECT_EQ(shown.join(u'|').toStdString(), expected.join(u'|').toStdString());
+    EXPECT_EQ(wire.services.messages.join(u'|').toStdString(), c.messages.join(u'|').toStdString());
+    // The scan has left the queue, and it was sent once.
+    EXPECT_EQ(wire.window->commandQueue().size(), 0);
+    EXPECT_EQ(wire.commands(), QStringList{QStringLiteral("I2C0 SCAN")});
+  }
+}
+
 TEST_F(I2CScan, EscapeAndTitleBarCloseOnlyWhileCloseIsEnabled) {
   // Escape and the title bar act as the Close button does: not at all while it is disabled.
   I2CScanResultsWindow window(nullptr);

@@ -57,9 +57,11 @@ const PasteCase kCases[] = {
     // A line break separates bytes like a blank.
     {"WriteDataOverTwoLines", Mode::I2C, [](MainWindow& w) -> QWidget* { return w.txtI2CWriteBytes; },
      QStringLiteral("12\n34"), writeBytes, {"I2C0 WHR 0xA0 1 0 2 1234"}, {}},
-    // The count field keeps only what it may hold, here nothing: a read of no count is not sent.
+    // The count field keeps only what it may hold, here nothing: a read of no count is not sent,
+    // and the press says why.
     {"RegisterCountNotAscii", Mode::I2C, [](MainWindow& w) -> QWidget* { return w.txtI2CReadRegBytesToRead; },
-     QStringLiteral("\u00e9"), readRegister, {}, {}},
+     QStringLiteral("\u00e9"), readRegister, {},
+     QStringLiteral("The Bytes To Read field of Read Register is empty.")},
     {"ClockWithLineBreak", Mode::I2C, [](MainWindow& w) -> QWidget* { return w.txtI2CClockFreqKHz; },
      QStringLiteral("12\n34"), [](MainWindow& w) { QTest::keyClick(w.txtI2CClockFreqKHz, Qt::Key_Return); }, {}, {}},
     {"TransferWithNul", Mode::SPI, [](MainWindow& w) -> QWidget* { return w.txtSPITransfer; }, kNul,

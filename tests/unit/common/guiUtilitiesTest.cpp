@@ -232,7 +232,8 @@ TEST_P(guiUtilitiesAddressTest, ShiftsSevenBitAddresses) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, guiUtilitiesAddressTest,
                          ::testing::Values(AddressCase{"0x50", false, 160}, AddressCase{"0x50", true, 80},
-                                           AddressCase{"80", false, 160}, AddressCase{"0b1", false, 0},
+                                           AddressCase{"80", false, 160}, AddressCase{"0b1", false, 2},
+                                           AddressCase{"0b1010", true, 10},
                                            AddressCase{"0xFFFFFFFFFFFFFFFF", false, 0x7FFFFFFFFFFFFFFF},
                                            AddressCase{"0xFFFFFFFFFFFFFFFF", true, 0x7FFFFFFFFFFFFFFF}));
 

@@ -134,6 +134,9 @@ const armCase kCases[] = {
     {"ScanBusPartBeginningWithRefusalIsStillRead", A::i2cScanBus, "-I2C0-NG   0x10 OK",
      {"updateI2CPanel(SCANNING, 0) list=[0x10]"}, {"CMD|37"}, scanStarted},
     {"ScanBusRefusedLowerCase", A::i2cScanBus, "-ng", concat(kGroupsOff, {kPullUp}), {}, scanStarted},
+    {"ScanBusAddressListedOnce", A::i2cScanBus,
+     "-I2C0 SCAN 0xA0 OK-i2c0 scan 0xa0 ok\r\n-I2C0 SCAN 0x42 OK\r\n-I2C0 SCAN 0xA0 OK\r\n-I2C0 SCAN OK\r\n",
+     {"updateI2CPanel(SCANCOMPLETE, 1) list=[0xA0,0x42]"}, {}, scanStarted},
 
     // Read.
     {"ReadWords", A::i2cRequest, "-I2C0 RXD 01 02 FF", {"updateI2CPanel(RXDBytes, 1) rx=[01,02,FF]"}, {}, oldData},
@@ -227,6 +230,28 @@ TEST_F(tarvoHostAdapterScanNesting, RestOfBatchHandledAfterResultsWindowCloses) 
   EXPECT_EQ(window.callsNamed(QStringLiteral("updateI2CPanel")),
             QStringList({"updateI2CPanel(SCANCOMPLETE, 1)", "updateI2CPanel(CLK, 100000)"}));
   EXPECT_EQ(adapter->scanDeviceList, QStringList({"0xA0", "0xA2"}));
+}
+
+// However many scan lines arrive, the list keeps each address once and no more addresses than
+// there are ("0x00" to "0xFF"): a garbled or endless reply cannot grow it without bound.
+class tarvoHostAdapterScanList : public armsTest {};
+
+TEST_F(tarvoHostAdapterScanList, StaysBoundedHoweverManyLinesArrive) {
+  adapter->scanDeviceList = QStringList{};
+  inFlight(A::i2cScanBus);
+  for (int batch = 0; batch < 64; ++batch) {
+    QString text;
+    for (int i = 0; i < 64; ++i) {
+      const QString address = QStringLiteral("%1").arg(batch * 64 + i, 4, 16, QLatin1Char('0'));
+      text += QStringLiteral("-I2C0 SCAN %1 OK\r\n-I2C0 SCAN %1 OK\r\n").arg(address);
+    }
+    receive(text);
+  }
+  ASSERT_TRUE(adapter->scanDeviceList.has_value());
+  EXPECT_EQ(adapter->scanDeviceList->size(), 256);
+  EXPECT_EQ(adapter->scanDeviceList->first(), QStringLiteral("0000"));
+  EXPECT_EQ(adapter->scanDeviceList->last(), QStringLiteral("00ff"));
+  EXPECT_EQ(queue().size(), 1) << "no end line: the scan is still in flight";
 }
 
 }  // namespace

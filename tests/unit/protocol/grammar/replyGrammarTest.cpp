@@ -172,4 +172,28 @@ TEST(replyGrammarTest, BlankSplittingKeepsEmptyWords) {
   }
 }
 
+// The unfinished last line of a scan's text is held for the next batch; a line that has its result
+// word or its line end is judged now, and so is one far too long to be a scan line, so that a line
+// that never ends is not held without bound.
+TEST(replyGrammarTest, ScanTextHoldsBackOnlyAnUnfinishedLineOfBoundedLength) {
+  const QString endless = QStringLiteral("-I2C0 SCAN ") + QString(5000, u'K');
+  const struct {
+    QString text;
+    QString held;
+  } cases[] = {
+      {"-I2C0 SCAN 0xA0 OK-I2C0 SCAN 0x4", "-I2C0 SCAN 0x4"},
+      {"-I2C0 SCAN 0xA0 OK-I2", "-I2"},
+      {"-I2C0 SCAN 0xA0 OK", ""},
+      {"-I2C0 SCAN 0xA2 ng", ""},
+      {"-I2C0 SCAN 0x4\r\n", ""},
+      {"-I2C0 SCAN 0xA0 OK" + endless, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.left(40).toStdString());
+    const scanCut cut = cutUnfinishedScanLine(c.text);
+    EXPECT_EQ(cut.held, c.held);
+    EXPECT_EQ(cut.judged + cut.held, c.text);
+  }
+}
+
 }  // namespace
