@@ -37,24 +37,45 @@ class WaitingCheck : public ::testing::Test {
   TlsTestServer downloads;
 };
 
-TEST_F(WaitingCheck, FirmwareCheckAfterTheBridgeEndRunsWhenTheHelpCheckEnds) {
+// The adapter confirms the end of the bridge, with Update FW pending, while the Help menu's check
+// waits for the server; the firmware check follows that one, unless the adapter has gone meanwhile.
+struct BridgeEndCase {
+  const char* name;
+  bool unplugged;  // pulled out after its confirmation, before the Help check ends
+  QStringList requests;
+  QStringList messages;
+};
+
+void PrintTo(const BridgeEndCase& c, std::ostream* os) { *os << c.name; }
+
+class FirmwareCheckAfterTheBridgeEnd : public WaitingCheck, public ::testing::WithParamInterface<BridgeEndCase> {};
+
+TEST_P(FirmwareCheckAfterTheBridgeEnd, RunsWhenTheHelpCheckEnds) {
+  const BridgeEndCase& c = GetParam();
   MainWindow& w = *f.window;
   w.btnUARTStartStop->setText(QStringLiteral("Stop UART Bridge"));
   f.sim->setGate(true);
   w.btnCheckForFWUpdate->click();
   ASSERT_TRUE(f.sim->waitForHeld(1));  // the answer to "+++UART0"
-  // The adapter confirms the end of the bridge while the Help menu's check waits for the server.
   downloads.onRequest = [&](const QString& path) {
     if (path != kApplicationPath) return;
     f.sim->setGate(false);
     f.sim->releaseReplies();
-    f.waitUntil([&] { return w.tarvo()->ActivateModeAfterUARTBridgeStop == QLatin1String("NONE"); });
+    ASSERT_TRUE(f.waitUntil([&] { return w.tarvo()->ActivateModeAfterUARTBridgeStop == QLatin1String("NONE"); }));
+    if (!c.unplugged) return;
+    f.sim->unplug();
+    ASSERT_TRUE(f.waitUntil([&] { return w.btnConnDisconn->text() == QLatin1String("Connect"); }));
   };
   MainMenuBar::instance()->HelpCheckForUpdates()->trigger();
-  EXPECT_EQ(w.tarvo()->ActivateModeAfterUARTBridgeStop, QStringLiteral("NONE"));
-  EXPECT_EQ(downloads.requests, QStringList({kApplicationPath, kFirmwarePath}));
-  EXPECT_EQ(f.services.messages, QStringList({kApplicationCurrent, kFirmwareCurrent}));
+  EXPECT_EQ(downloads.requests, c.requests);
+  EXPECT_EQ(f.services.messages, c.messages);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirmwareCheckAfterTheBridgeEnd,
+    ::testing::Values(BridgeEndCase{"Connected", false, {kApplicationPath, kFirmwarePath}, {kApplicationCurrent, kFirmwareCurrent}},
+                      BridgeEndCase{"PulledOut", true, {kApplicationPath}, {kLost, kApplicationCurrent}}),
+    [](const ::testing::TestParamInfo<BridgeEndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WaitingCheck, ScanCheckDuringTheConnectCheckRunsWhenThatEnds) {
   ASSERT_TRUE(f.disconnect());
