@@ -82,15 +82,22 @@ bool SerialPort::open() {
   port_.clear(QSerialPort::Input);
   port_.clearError();
   fd_ = static_cast<int>(port_.handle());
+  lost_ = false;
   return true;
 }
 
 bool SerialPort::isOpen() const { return port_.isOpen(); }
 
+bool SerialPort::isLost() const {
+  std::lock_guard lock(fdMutex_);
+  return lost_;
+}
+
 void SerialPort::close() {
   std::lock_guard lock(fdMutex_);
   Inside inside(inOpenOrClose_);
   fd_ = -1;
+  lost_ = false;
   if (port_.isOpen()) port_.close();
   port_.clearError();
 }
@@ -145,6 +152,7 @@ void SerialPort::abandonWrite() {
 bool SerialPort::markLostLocked() {
   if (fd_ < 0) return false;
   fd_ = -1;
+  lost_ = true;
   return true;
 }
 

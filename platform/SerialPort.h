@@ -25,7 +25,11 @@ class SerialPort : public QObject {
   // Opening an already open port succeeds and leaves it open. 115200 8N1, no flow control.
   bool open();
   bool isOpen() const;
+  // Closing on purpose (and binding) ends a loss: the port may be opened again.
   void close();
+  // The device went away while the port was open: true from the moment the loss is noticed,
+  // before its report has been handled, until the port is closed on purpose or bound again.
+  bool isLost() const;
 
   // Any thread. Writes every byte or gives up after a bounded time; false when not all were written.
   // The port's lock is held only for single steps, never across the whole wait.
@@ -66,6 +70,7 @@ class SerialPort : public QObject {
   PortEntry entry_;
   mutable std::mutex fdMutex_;
   int fd_ = -1;
+  bool lost_ = false;  // under fdMutex_
   bool notify_ = false;
   bool inOpenOrClose_ = false;  // GUI thread: errors raised by our own open/close are not a loss
 };

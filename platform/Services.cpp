@@ -11,7 +11,7 @@ namespace {
 class FallbackServices : public Services {
  public:
   void messageBox(const QString& text) override { qWarning().noquote() << "message:" << text; }
-  bool twoButtonDialog(const QString& message, const QString& explanation, const QString&) override {
+  bool twoButtonDialog(const QString& message, const QString& explanation, const QString&, DialogIcon) override {
     qWarning().noquote() << "dialog declined:" << message << explanation;
     return false;
   }

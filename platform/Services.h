@@ -10,10 +10,13 @@ class Services {
  public:
   virtual ~Services() = default;
 
+  // The platform dialog's standard icons.
+  enum class DialogIcon { information, warning };
+
   virtual void messageBox(const QString& text) = 0;
   // A modal two-button dialog; true when the action button was pressed, false for cancel.
-  virtual bool twoButtonDialog(const QString& message, const QString& explanation,
-                               const QString& actionCaption) = 0;
+  virtual bool twoButtonDialog(const QString& message, const QString& explanation, const QString& actionCaption,
+                               DialogIcon icon) = 0;
   virtual void openUrl(const QUrl& url) = 0;
   // A modal save dialog opened in `folder` with `suggestedName`, offering `filters` ("Text File
   // (*.txt)") in order. The chosen path, or an empty text when the user cancels.

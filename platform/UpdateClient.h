@@ -34,7 +34,7 @@ class UpdateClient {
     bool failedInTransport() const { return status == 0 || timedOut || tooLarge; }
   };
 
-  // The base URL of the build (a build setting).
+  // The base URL of the build (a build setting); empty when the build has no download server.
   static QUrl defaultBaseUrl();
 
   // `network` must outlive the client.
@@ -43,6 +43,8 @@ class UpdateClient {
   virtual ~UpdateClient() = default;
 
   QUrl baseUrl() const { return baseUrl_; }
+  // False for a build without a download server: there is nothing to ask.
+  bool hasServer() const { return !baseUrl_.isEmpty(); }
   // `path` ("/sw/...") on the download server.
   QUrl urlOf(const QString& path) const;
 

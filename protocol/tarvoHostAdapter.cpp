@@ -75,6 +75,12 @@ bool reachesAdapter(const tarvoHostAdapter& adapter, const serialQueue& queue,
 bool tarvoHostAdapter::openForQueuing(bool showFailure) {
   SerialPort* serial = usb.load();
   if (serial == nullptr) return false;
+  // A vanished device is not opened again. While its loss is still to be reported, that report
+  // is the one message.
+  if (serial->isLost()) {
+    if (showFailure && !serial->lineStateNotification()) Services::instance().messageBox(kOpenFailed);
+    return false;
+  }
   if (serial->open()) return true;
   if (showFailure) Services::instance().messageBox(kOpenFailed);
   return false;

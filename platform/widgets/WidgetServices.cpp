@@ -14,9 +14,10 @@ void WidgetServices::messageBox(const QString& text) {
 }
 
 bool WidgetServices::twoButtonDialog(const QString& message, const QString& explanation,
-                                     const QString& actionCaption) {
+                                     const QString& actionCaption, DialogIcon icon) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowModality(Qt::ApplicationModal);
+  box.setIcon(icon == DialogIcon::warning ? QMessageBox::Warning : QMessageBox::Information);
   box.setText(message);
   box.setInformativeText(explanation);
   QPushButton* action = box.addButton(actionCaption, QMessageBox::AcceptRole);

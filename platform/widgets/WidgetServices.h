@@ -6,7 +6,8 @@
 class WidgetServices : public Services {
  public:
   void messageBox(const QString& text) override;
-  bool twoButtonDialog(const QString& message, const QString& explanation, const QString& actionCaption) override;
+  bool twoButtonDialog(const QString& message, const QString& explanation, const QString& actionCaption,
+                       DialogIcon icon) override;
   void openUrl(const QUrl& url) override;
   QString saveFileName(const QString& title, const QString& folder, const QString& suggestedName,
                        const QStringList& filters) override;

@@ -9,13 +9,13 @@ void RecordingServices::messageBox(const QString& text) {
 }
 
 bool RecordingServices::twoButtonDialog(const QString& message, const QString& explanation,
-                                        const QString& actionCaption) {
+                                        const QString& actionCaption, DialogIcon icon) {
   bool answer = dialogAnswer;
   if (!dialogAnswers.empty()) {
     answer = dialogAnswers.front();
     dialogAnswers.pop_front();
   }
-  dialogs.append({message, explanation, actionCaption, answer});
+  dialogs.append({message, explanation, actionCaption, answer, icon});
   if (record) record(QStringLiteral("twoButtonDialog"), {message, explanation, actionCaption});
   return answer;
 }

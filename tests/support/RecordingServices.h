@@ -33,12 +33,14 @@ class RecordingServices : public Services {
     QString explanation;
     QString actionCaption;
     bool answer = false;
+    DialogIcon icon = DialogIcon::information;
   };
 
   explicit RecordingServices(double scale = 1.0) : sleepScale(scale) {}
 
   void messageBox(const QString& text) override;
-  bool twoButtonDialog(const QString& message, const QString& explanation, const QString& actionCaption) override;
+  bool twoButtonDialog(const QString& message, const QString& explanation, const QString& actionCaption,
+                       DialogIcon icon) override;
   void openUrl(const QUrl& url) override;
   // Records the dialog and answers with the next of saveAnswers (empty: cancelled).
   QString saveFileName(const QString& title, const QString& folder, const QString& suggestedName,

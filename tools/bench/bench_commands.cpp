@@ -38,7 +38,7 @@ constexpr double kGoalMs = 44.0;
 class QuietServices : public Services {
  public:
   void messageBox(const QString&) override { ++boxes; }
-  bool twoButtonDialog(const QString&, const QString&, const QString&) override { return false; }
+  bool twoButtonDialog(const QString&, const QString&, const QString&, DialogIcon) override { return false; }
   void openUrl(const QUrl&) override {}
   QString saveFileName(const QString&, const QString&, const QString&, const QStringList&) override { return {}; }
   void sleepGui(int ms) override { QThread::msleep(static_cast<unsigned long>(ms)); }

@@ -42,7 +42,7 @@ class QuietServices : public Services {
  public:
   int messages = 0;
   void messageBox(const QString&) override { ++messages; }
-  bool twoButtonDialog(const QString&, const QString&, const QString&) override { return false; }
+  bool twoButtonDialog(const QString&, const QString&, const QString&, DialogIcon) override { return false; }
   void openUrl(const QUrl&) override {}
   QString saveFileName(const QString&, const QString&, const QString&, const QStringList&) override { return {}; }
   void sleepGui(int) override {}

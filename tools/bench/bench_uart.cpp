@@ -40,7 +40,7 @@ class BenchServices : public Services {
  public:
   QString savePath;
   void messageBox(const QString&) override {}
-  bool twoButtonDialog(const QString&, const QString&, const QString&) override { return false; }
+  bool twoButtonDialog(const QString&, const QString&, const QString&, DialogIcon) override { return false; }
   void openUrl(const QUrl&) override {}
   QString saveFileName(const QString&, const QString&, const QString&, const QStringList&) override { return savePath; }
   void sleepGui(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -451,6 +452,19 @@ class MainWindow : public QMainWindow, public adapterWindow {
   std::shared_ptr<const VolumeProvider> volumes_;
   // An update check or installation is under way (its requests run nested event loops).
   bool updateRunning_ = false;
+  struct UpdateCheck {
+    enum Kind { firmware, application } kind;
+    bool quiet;
+    std::shared_ptr<tarvoHostAdapter> adapter;  // the one a firmware check is for
+  };
+  // Checks asked for while another runs, one of each kind, in the order asked.
+  std::deque<UpdateCheck> pendingChecks_;
+  // Runs the check now, or after the one under way together with every check that waited.
+  void runUpdateCheck(const UpdateCheck& check);
+  void firmwareCheck(bool quiet);
+  void applicationCheck(bool quiet);
+  // The adapter a firmware check is for has been disconnected, pulled out or replaced.
+  bool adapterGone(const std::shared_ptr<tarvoHostAdapter>& adapter) const;
 
   // ---- I2C state (ui/i2c/MainWindowI2C.cpp) ----
  public:

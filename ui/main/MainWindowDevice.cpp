@@ -31,6 +31,8 @@ const QString kFirmwareDone = QStringLiteral("Firmware Update Successful.");
 const QString kFirmwareFailed =
     QStringLiteral("Firmware Update Failed! Please disconnect and reconnect the Vexo adapter from USB and retry.");
 const QString kNoBootloaderVolume = QStringLiteral("Firmware Update Failed! Bootloader volume not found.");
+const QString kNoDownloadServer = QStringLiteral(
+    "This build of Orvanta has no download server. Set ORVANTA_DOWNLOAD_SERVER when building to enable update checks.");
 
 // A manifest is a few hundred bytes; the firmware a few hundred kilobytes.
 constexpr qint64 kManifestCap = 64 * 1024;
@@ -39,6 +41,13 @@ constexpr qint64 kFirmwareCap = 16 * 1024 * 1024;
 // The window can be closed while a request waits for the server (only user input is held back
 // meanwhile). A program on its way out offers, asks and reports nothing more.
 bool closing() { return App::isExit.load(); }
+
+// False when the build has no download server; only a check the user asked for says so.
+bool serverToAsk(const UpdateClient& client, bool quiet) {
+  if (client.hasServer()) return true;
+  if (!quiet) Services::instance().messageBox(kNoDownloadServer);
+  return false;
+}
 
 // The manifest's body when the server answered with one; otherwise the failure is shown and none
 // is returned. Failures are shown also in a quiet check.
@@ -119,21 +128,56 @@ void MainWindow::btnCheckForFWUpdate_Action() {
   updateDeviceFirmware(false);
 }
 
-void MainWindow::updateDeviceFirmware(bool quiet) {
-  if (updateRunning_) return;
-  const QScopedValueRollback running(updateRunning_, true);
+void MainWindow::updateDeviceFirmware(bool quiet) { runUpdateCheck({UpdateCheck::firmware, quiet, tarvo()}); }
+
+bool MainWindow::adapterGone(const std::shared_ptr<tarvoHostAdapter>& adapter) const {
+  return adapter && (tarvo() != adapter || !COMPort->isOpen() ||
+                     !replyGrammar::textIs(btnConnDisconn->text(), QStringLiteral("Disconnect")));
+}
+
+void MainWindow::runUpdateCheck(const UpdateCheck& check) {
+  if (updateRunning_) {
+    // Runs when the current check ends; asked twice, it runs once, and speaks if either asked it to.
+    for (UpdateCheck& waiting : pendingChecks_) {
+      if (waiting.kind == check.kind) {
+        waiting.quiet = waiting.quiet && check.quiet;
+        waiting.adapter = check.adapter;
+        return;
+      }
+    }
+    pendingChecks_.push_back(check);
+    return;
+  }
+  std::optional<UpdateCheck> next = check;
+  while (next && !closing()) {
+    {
+      const QScopedValueRollback running(updateRunning_, true);
+      if (next->kind == UpdateCheck::firmware) {
+        firmwareCheck(next->quiet);
+      } else {
+        applicationCheck(next->quiet);
+      }
+    }
+    next.reset();
+    while (!next && !pendingChecks_.empty()) {
+      next = pendingChecks_.front();
+      pendingChecks_.pop_front();
+      // A firmware check waited for is for the adapter it was asked for, still connected.
+      if (next->kind == UpdateCheck::firmware && next->adapter && adapterGone(next->adapter)) next.reset();
+    }
+  }
+}
+
+void MainWindow::firmwareCheck(bool quiet) {
   Services& services = Services::instance();
   UpdateClient& client = updateClient();
+  if (!serverToAsk(client, quiet)) return;
   // The adapter the check is for. It can be pulled out while the server is asked (serial events
   // are still handled then); the user has been told, and nothing is offered for it any more.
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
-  const auto adapterGone = [&] {
-    return adapter && (tarvo() != adapter || !COMPort->isOpen() ||
-                       !replyGrammar::textIs(btnConnDisconn->text(), QStringLiteral("Disconnect")));
-  };
 
   const std::optional<QByteArray> body = manifestBody(client, kFirmwareManifestPath);
-  if (!body || adapterGone()) return;
+  if (!body || adapterGone(adapter)) return;
   QString problem;
   const std::optional<FirmwareManifest> manifest = FirmwareManifest::parse(*body, problem);
   if (!manifest) {
@@ -161,7 +205,8 @@ void MainWindow::updateDeviceFirmware(bool quiet) {
   }
   if (!services.twoButtonDialog(QStringLiteral("New firmware v") + manifest->version + QStringLiteral(" available.") +
                                     QStringLiteral("\n") + QStringLiteral("Update will require Vexo to reboot in Bootloader."),
-                                QStringLiteral("Do you want to continue?"), QStringLiteral("Continue"))) {
+                                QStringLiteral("Do you want to continue?"), QStringLiteral("Continue"),
+                                Services::DialogIcon::warning)) {
     return;
   }
 
@@ -190,18 +235,15 @@ void MainWindow::updateDeviceFirmware(bool quiet) {
     services.messageBox(QStringLiteral("Firmware download failed: %1").arg(refused));
     return;
   }
-  if (adapterGone()) {
+  if (adapterGone(adapter)) {
     services.messageBox(QStringLiteral("Firmware Update Failed! The Vexo adapter is no longer connected."));
     return;
   }
 
   const BootloaderVolumes volumes(volumeProvider());
   const int before = volumes.count();
-  if (adapter) {
-    // The adapter's restart is expected: it must not count as an unplug.
-    COMPort->setLineStateNotification(false);
-    adapter->disconnect(QStringLiteral("+BTLDR"), *this);
-  }
+  // Its disconnect also keeps the adapter's restart from counting as an unplug.
+  if (adapter) adapter->disconnect(QStringLiteral("+BTLDR"), *this);
   volumes.waitForCountChange(before);
   const QString root = volumes.find();
   if (root.isEmpty()) {
@@ -235,28 +277,33 @@ void MainWindow::restartRescan() {
 // ---- application update ----
 
 bool MainWindow::checkSoftwareUpdate(bool quiet) {
-  if (updateRunning_) return true;
-  const QScopedValueRollback running(updateRunning_, true);
-  Services& services = Services::instance();
+  runUpdateCheck({UpdateCheck::application, quiet, nullptr});
+  return true;
+}
 
-  const std::optional<QByteArray> body = manifestBody(updateClient(), kApplicationManifestPath);
-  if (!body) return true;
+void MainWindow::applicationCheck(bool quiet) {
+  Services& services = Services::instance();
+  UpdateClient& client = updateClient();
+  if (!serverToAsk(client, quiet)) return;
+
+  const std::optional<QByteArray> body = manifestBody(client, kApplicationManifestPath);
+  if (!body) return;
   QString problem;
   const std::optional<ApplicationManifest> manifest = ApplicationManifest::parse(*body, problem);
   if (!manifest) {
     services.messageBox(QStringLiteral("Invalid application manifest from server: %1.").arg(problem));
-    return true;
+    return;
   }
   if (manifest->isNewerThan(App::MajorVersion, App::MinorVersion, App::BugVersion)) {
     if (services.twoButtonDialog(QStringLiteral("New Tarvo Orvanta Version v") + manifest->vMajor + QStringLiteral(".") +
                                      manifest->vMinor + QStringLiteral(".") + manifest->vBuild +
                                      QStringLiteral(" available."),
-                                 QStringLiteral("Click Ok to Download the latest version."), QStringLiteral("Ok"))) {
+                                 QStringLiteral("Click Ok to Download the latest version."), QStringLiteral("Ok"),
+                                 Services::DialogIcon::information)) {
       services.openUrl(manifest->url);
     }
   } else if (!quiet) {
     services.messageBox(QStringLiteral("Tarvo Orvanta v") + App::VersionString() +
                         QStringLiteral(" is already the latest available."));
   }
-  return true;
 }

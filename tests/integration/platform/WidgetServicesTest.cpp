@@ -14,6 +14,7 @@ struct BoxSeen {
   QString text;
   QString informative;
   QStringList buttons;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
   bool seen = false;
 };
 
@@ -28,6 +29,7 @@ void whenBoxShows(BoxSeen& seen, std::function<void(QMessageBox&)> act) {
     seen.seen = true;
     seen.text = box->text();
     seen.informative = box->informativeText();
+    seen.icon = box->icon();
     for (QAbstractButton* button : box->buttons()) seen.buttons << button->text();
     act(*box);
   });
@@ -60,7 +62,8 @@ TEST_P(widgetServicesTest, TwoButtonDialogTellsWhetherTheActionWasChosen) {
     else
       box.reject();
   });
-  const bool answer = services.twoButtonDialog("New firmware v2.0 available.", "Do you want to continue?", "Continue");
+  const bool answer = services.twoButtonDialog("New firmware v2.0 available.", "Do you want to continue?", "Continue",
+                                              Services::DialogIcon::warning);
   EXPECT_EQ(answer, GetParam().expected);
   ASSERT_TRUE(seen.seen);
   EXPECT_EQ(seen.text, "New firmware v2.0 available.");
@@ -73,6 +76,19 @@ INSTANTIATE_TEST_SUITE_P(Presses, widgetServicesTest,
                          testing::Values(DialogCase{"action", "Continue", true}, DialogCase{"cancel", "Cancel", false},
                                          DialogCase{"escape", "", false}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST(widgetServicesBoxTest, TwoButtonDialogShowsTheStandardIconItIsAskedFor) {
+  WidgetServices services;
+  const std::pair<Services::DialogIcon, QMessageBox::Icon> icons[] = {
+      {Services::DialogIcon::information, QMessageBox::Information}, {Services::DialogIcon::warning, QMessageBox::Warning}};
+  for (const auto& [asked, shown] : icons) {
+    BoxSeen seen;
+    whenBoxShows(seen, [](QMessageBox& box) { box.reject(); });
+    services.twoButtonDialog("m", "e", "Ok", asked);
+    ASSERT_TRUE(seen.seen);
+    EXPECT_EQ(seen.icon, shown);
+  }
+}
 
 TEST(widgetServicesBoxTest, MessageBoxShowsTheTextUntilDismissed) {
   WidgetServices services;

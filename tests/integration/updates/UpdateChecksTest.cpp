@@ -96,6 +96,7 @@ TEST_F(UpdateWindowTest, NewerFirmwareIsInstalledAfterContinue) {
   EXPECT_EQ(services.dialogs[0].message, kConfirm);
   EXPECT_EQ(services.dialogs[0].explanation, QStringLiteral("Do you want to continue?"));
   EXPECT_EQ(services.dialogs[0].actionCaption, QStringLiteral("Continue"));
+  EXPECT_EQ(services.dialogs[0].icon, Services::DialogIcon::warning);
   EXPECT_EQ(server.requests, QStringList({kManifestPath, kFigPath}));
   // The bootloader took exactly what the server served, then restarted.
   EXPECT_EQ(volumes->taken, firmware);
@@ -183,6 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
         ManifestCase{"ErrorBodyAnyCase", 403, "<error>denied</error>", 0, kManifestError},
         ManifestCase{"NotFound", 404, "gone", 0, kManifestError},
         ManifestCase{"ServerError", 500, "{\"version\":\"9.9.9\"}", 0, kManifestError},
+        // The edges of a successful status: past them the body is never read.
+        ManifestCase{"Status199", 199, "{\"url\":\"https://d.example/a.fig\",\"checksum\":\"" + kDigestX + "\"}", 0, kManifestError},
+        ManifestCase{"Status299", 299, "{\"url\":\"https://d.example/a.fig\",\"checksum\":\"" + kDigestX + "\"}", 0,
+                     QStringLiteral("Invalid firmware manifest from server: \"version\" is missing or not text.")},
+        ManifestCase{"Status300", 300, "{\"url\":\"https://d.example/a.fig\",\"checksum\":\"" + kDigestX + "\"}", 0, kManifestError},
         ManifestCase{"TimedOut", 200, "{}", 3000, QStringLiteral("No answer from 127.0.0.1 within 0.3 s.")},
         ManifestCase{"MalformedJson", 200, "{\"version\": \"0.2.10\",", 0,
                      QStringLiteral("Invalid firmware manifest from server: it is not a JSON object.")},
@@ -318,6 +324,7 @@ TEST_P(ApplicationCheck, OffersOnlyANewerVersion) {
     EXPECT_EQ(services.dialogs[0].message, c.offer);
     EXPECT_EQ(services.dialogs[0].explanation, QStringLiteral("Click Ok to Download the latest version."));
     EXPECT_EQ(services.dialogs[0].actionCaption, QStringLiteral("Ok"));
+    EXPECT_EQ(services.dialogs[0].icon, Services::DialogIcon::information);
   }
   EXPECT_EQ(services.messages, c.messages);
   EXPECT_EQ(services.urls, c.opened ? QList<QUrl>{QUrl(QStringLiteral("https://d.example/orvanta"))} : QList<QUrl>{});

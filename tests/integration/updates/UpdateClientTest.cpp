@@ -107,7 +107,9 @@ TEST(UpdateClientUrls, PathsJoinTheBaseOnce) {
             QUrl(QStringLiteral("https://d.example/sw/orvanta/latest.json")));
   EXPECT_EQ(UpdateClient(network, QUrl(QStringLiteral("https://d.example/mirror"))).urlOf(QStringLiteral("/a")),
             QUrl(QStringLiteral("https://d.example/mirror/a")));
-  EXPECT_EQ(UpdateClient::defaultBaseUrl().scheme(), QStringLiteral("https"));
+  // The build's own server, when it has one, is asked over https only.
+  const QUrl built = UpdateClient::defaultBaseUrl();
+  EXPECT_TRUE(built.isEmpty() || built.scheme() == QStringLiteral("https")) << built.toString().toStdString();
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ namespace {
 
 TEST(servicesTest, WithNothingInstalledDialogsAreDeclined) {
   Services* previous = Services::setInstance(nullptr);
-  EXPECT_FALSE(Services::instance().twoButtonDialog("New firmware", "Do you want to continue?", "Continue"));
+  EXPECT_FALSE(Services::instance().twoButtonDialog("New firmware", "Do you want to continue?", "Continue",
+                                                          Services::DialogIcon::warning));
   Services::setInstance(previous);
 }
 
@@ -33,7 +34,7 @@ TEST(servicesTest, RecordingServicesAnswersDialogsFromItsScript) {
   services.answerDialogs({true, false});
   services.dialogAnswer = true;
   QList<bool> answers;
-  for (int i = 0; i < 3; ++i) answers << Services::instance().twoButtonDialog("m", "e", "Continue");
+  for (int i = 0; i < 3; ++i) answers << Services::instance().twoButtonDialog("m", "e", "Continue", Services::DialogIcon::warning);
   EXPECT_EQ(answers, (QList<bool>{true, false, true}));
   ASSERT_EQ(services.dialogs.size(), 3);
   EXPECT_EQ(services.dialogs[0].actionCaption, "Continue");
