@@ -102,6 +102,28 @@ bool serialQueue::holds(tarvoHostAdapter::tarvoSerialCommManagerState cmdEnum) c
   return std::any_of(commandArray_.begin(), commandArray_.end(), [cmdEnum](const auto& c) { return c->cmdEnum == cmdEnum; });
 }
 
+std::optional<tarvoHostAdapter::tarvoSerialCommManagerState> serialQueue::lastOf(
+    std::initializer_list<tarvoHostAdapter::tarvoSerialCommManagerState> states) const {
+  std::lock_guard lock(mutex_);
+  for (auto it = commandArray_.rbegin(); it != commandArray_.rend(); ++it) {
+    const auto state = (*it)->cmdEnum;
+    if (std::find(states.begin(), states.end(), state) != states.end()) return state;
+  }
+  return std::nullopt;
+}
+
+qsizetype serialQueue::removeLeading(const std::function<bool(const serialCommand&)>& drop) {
+  std::lock_guard lock(mutex_);
+  qsizetype removed = 0;
+  while (!commandArray_.empty()) {
+    const serialCommand& head = *commandArray_.front();
+    if (head.sent.load() || head.writing || !drop(head)) break;
+    commandArray_.pop_front();
+    ++removed;
+  }
+  return removed;
+}
+
 bool serialQueue::waitForResponse() const {
   std::lock_guard lock(mutex_);
   return waitForResponse_;
@@ -127,15 +149,15 @@ void serialQueue::clearWaitLocked() {
   replyWait_.notify_all();
 }
 
-serialQueue::headTake serialQueue::retireHead(
-    const std::function<bool(const serialCommand&)>& shouldRetire) {
+serialQueue::headTake serialQueue::retireHead(const std::function<bool(const serialCommand&)>& shouldRetire,
+                                              const std::function<bool(const serialCommand&)>& keepWaiting) {
   std::lock_guard lock(mutex_);
   headTake take;
   if (commandArray_.empty()) return take;
   take.inFlight = commandArray_.front();
   if (take.inFlight->sent.load() && shouldRetire(*take.inFlight)) {
     commandArray_.pop_front();
-    clearWaitLocked();
+    if (!keepWaiting || !keepWaiting(*take.inFlight)) clearWaitLocked();
     take.retired = true;
   }
   return take;

@@ -6,8 +6,10 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "protocol/serialCommand.h"
@@ -55,6 +57,13 @@ class serialQueue {
   qsizetype size() const;
   // Whether a command of that state is queued, written or not.
   bool holds(tarvoHostAdapter::tarvoSerialCommManagerState cmdEnum) const;
+  // The state of the last queued command (written or not) whose state is one of `states`; none
+  // when no such command is queued.
+  std::optional<tarvoHostAdapter::tarvoSerialCommManagerState> lastOf(
+      std::initializer_list<tarvoHostAdapter::tarvoSerialCommManagerState> states) const;
+  // Takes off the unsent commands at the head, one after the other, as long as drop(command)
+  // holds; the number taken off. Runs under the lock, so drop must not call back into the queue.
+  qsizetype removeLeading(const std::function<bool(const serialCommand&)>& drop);
 
   bool waitForResponse() const;
   void setWaitForResponse(bool wait);
@@ -64,12 +73,15 @@ class serialQueue {
 
   // The reply handler's first step, taken as one step under the lock: looks at the head and, when
   // it has been written and shouldRetire(head) holds, removes it and clears waitForResponse.
-  // shouldRetire runs under the lock and must not call back into the queue.
+  // shouldRetire runs under the lock and must not call back into the queue. When keepWaiting is
+  // given and holds for the retired head, waitForResponse stays set: the worker writes nothing
+  // more until the caller has settled what may follow and clears it (setWaitForResponse(false)).
   struct headTake {
     std::shared_ptr<serialCommand> inFlight;  // the head when the step began, or null
     bool retired = false;
   };
-  headTake retireHead(const std::function<bool(const serialCommand&)>& shouldRetire);
+  headTake retireHead(const std::function<bool(const serialCommand&)>& shouldRetire,
+                      const std::function<bool(const serialCommand&)>& keepWaiting = nullptr);
 
  private:
   friend class serialThread;  // the worker's look-write-remove step runs under mutex_

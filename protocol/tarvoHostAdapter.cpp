@@ -13,6 +13,7 @@
 namespace {
 
 const QString kOpenFailed = QStringLiteral("Unable to open serial port, please check connection");
+const QString kBridgeRunning = QStringLiteral("The UART bridge is running. Stop it first.");
 
 }  // namespace
 
@@ -60,17 +61,31 @@ bool shownRefusal(serialQueue::refusal why) {
   return false;
 }
 
-// While the bridge is open, or its start waits in the queue, the adapter hands every line it gets
-// to the bridged UART: a command line would never be answered, so the queue would wait for ever
-// (the escape included), and its text would go out on the user's line. Only bridge text and the
-// escape may be queued then.
-bool reachesAdapter(const tarvoHostAdapter& adapter, const serialQueue& queue,
-                    tarvoHostAdapter::tarvoSerialCommManagerState state) {
-  if (state == tarvoHostAdapter::uartBridgeData || state == tarvoHostAdapter::uartBridgeExit) return true;
-  return !adapter.uart0BridgeOpen && !queue.holds(tarvoHostAdapter::uartBridgeBegin);
+}  // namespace
+
+QString tarvoHostAdapter::bridgeRunningMessage() { return kBridgeRunning; }
+
+bool tarvoHostAdapter::worksTheBridge(tarvoSerialCommManagerState state) {
+  return state == uartBridgeData || state == uartBridgeBegin || state == uartBridgeExit;
 }
 
-}  // namespace
+// While the bridge is open, or its start waits in the queue, the adapter hands every line it gets
+// to the bridged UART: a command line would never be answered, so the queue would wait for ever
+// (the escape included), and its text would go out on the user's line.
+bool tarvoHostAdapter::bridgeKeepsCommands() const {
+  adapterWindow* main = adapterWindow::instance();
+  if (main == nullptr) return false;
+  if (const auto last = main->commandQueue().lastOf({uartBridgeBegin, uartBridgeExit})) {
+    return *last == uartBridgeBegin;
+  }
+  return uart0BridgeOpen;
+}
+
+bool tarvoHostAdapter::passesBridge(tarvoSerialCommManagerState state) {
+  if (worksTheBridge(state) || !bridgeKeepsCommands()) return true;
+  if (!quietBridgeRefusals_) Services::instance().messageBox(kBridgeRunning);
+  return false;
+}
 
 bool tarvoHostAdapter::openForQueuing(bool showFailure) {
   SerialPort* serial = usb.load();
@@ -93,7 +108,7 @@ bool tarvoHostAdapter::sendSerial(const QString& cmd, tarvoSerialCommManagerStat
 bool tarvoHostAdapter::sendSerialReplacing(const QString& cmd, tarvoSerialCommManagerState state) {
   if (!openForQueuing(true)) return false;
   adapterWindow* main = adapterWindow::instance();
-  if (main == nullptr || !reachesAdapter(*this, main->commandQueue(), state)) return false;
+  if (main == nullptr || !passesBridge(state)) return false;
   return shownRefusal(main->commandQueue().replaceOrAdd(std::make_shared<serialCommand>(cmd, state, false)));
 }
 
@@ -102,7 +117,7 @@ bool tarvoHostAdapter::sendSerialGroup(const commandList& commands) {
   adapterWindow* main = adapterWindow::instance();
   if (main == nullptr) return false;
   for (const auto& [text, state] : commands) {
-    if (!reachesAdapter(*this, main->commandQueue(), state)) return false;
+    if (!passesBridge(state)) return false;
   }
   std::vector<std::shared_ptr<serialCommand>> group;
   group.reserve(static_cast<size_t>(commands.size()));

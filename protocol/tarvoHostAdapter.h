@@ -140,11 +140,21 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
   bool connect(SerialPort* serial);
   // The message shown when the adapter's port will not open.
   static QString openFailedMessage();
+  // The message shown when a command is refused because the UART bridge is running.
+  static QString bridgeRunningMessage();
+  // True while a command other than bridge text, the bridge's start and its escape cannot go to
+  // the adapter: the bridge is open or its start is queued, and no escape is queued behind it. A
+  // command queued behind an escape waits for the escape's answer instead (receiveSerial).
+  bool bridgeKeepsCommands() const;
+  // True while a reply is handled (not its deferred action): the commands queued meanwhile are
+  // follow-ups, not the user's, and a refusal of them goes unsaid.
+  bool bridgeRefusalsQuiet() const { return quietBridgeRefusals_; }
   // Queues cmd (without line ending) for the worker; the port is opened first. True when it was
   // queued. A refusal is shown to the user in a message box: the port does not open, the queue is
-  // full, or the text is not a command line (a line break or NUL, or longer than the queue's cap;
-  // bridge text excepted). Without a serial port nothing is queued or shown, nor while the UART
-  // bridge is open or its start is queued (bridge text and the escape excepted).
+  // full, the text is not a command line (a line break or NUL, or longer than the queue's cap;
+  // bridge text excepted), or the bridge keeps it from the adapter (bridgeKeepsCommands; said
+  // only for what the user asked for, not for the follow-ups of a reply). Without a serial port
+  // nothing is queued or shown.
   bool sendSerial(const QString& cmd, tarvoSerialCommManagerState state);
   // The same for a setting sent continuously (a slider): replaces the text of this kind's own
   // unsent command when one waits at the tail, else appends (serialQueue::replaceOrAdd). Used
@@ -229,11 +239,21 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
 
   // Opens the port; false (with the message shown) when it does not open or there is none.
   bool openForQueuing(bool showFailure);
+  // Bridge text, the bridge's start and its escape: how the bridge itself is worked.
+  static bool worksTheBridge(tarvoSerialCommManagerState state);
+  // False, with the user told, when the bridge keeps a command of this state from the adapter.
+  bool passesBridge(tarvoSerialCommManagerState state);
+  // The escape has been answered and the worker waits: what was queued behind it goes out, or,
+  // when the adapter refused to leave an open bridge, is dropped (it would go out on the bridged
+  // line) and the user told.
+  void settleBehindBridgeExit(const QString& batch, adapterWindow& window);
   // The chip-select commands of setSPIChipSelectPin; chooses row 0 when no row is chosen.
   commandList chipSelectCommands(adapterWindow& main, int& pin);
 
   // The unfinished last line of the whole-bus scan in flight, judged with the next batch.
   QString scanHeldLine_;
+  // Set while a reply is handled: its follow-ups are not the user's, so a refusal goes unsaid.
+  bool quietBridgeRefusals_ = false;
 
   QString cmdVersion = QStringLiteral("0");
   QString fwVersion = QStringLiteral("unknown");

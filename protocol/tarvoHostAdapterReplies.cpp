@@ -1,5 +1,7 @@
 // The reply handler's frame: retire the command in flight, route the batch to the running
 // sequence, to the bridge view or to the arm of the command's state. Also the mode and LED arms.
+#include <QScopedValueRollback>
+
 #include "platform/DelayedCall.h"
 #include "protocol/adapterWindow.h"
 #include "protocol/commandSequence.h"
@@ -38,11 +40,17 @@ void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& windo
   // and this one.
   const QString scanText = scanHeldLine_ + batch;
   bool headSent = false;
-  const serialQueue::headTake take = window.commandQueue().retireHead([&](const serialCommand& head) {
-    headSent = true;
-    return head.cmdEnum != i2cScanBus || endsScan(scanText);
-  });
+  const serialQueue::headTake take = window.commandQueue().retireHead(
+      [&](const serialCommand& head) {
+        headSent = true;
+        return head.cmdEnum != i2cScanBus || endsScan(scanText);
+      },
+      // Nothing queued behind the escape goes out before its answer has been read.
+      [](const serialCommand& head) { return head.cmdEnum == uartBridgeExit; });
   const std::shared_ptr<serialCommand> inFlight = take.inFlight;
+  if (take.retired && inFlight->cmdEnum == uartBridgeExit) settleBehindBridgeExit(batch, window);
+  // The follow-ups a reply queues are not the user's: the bridge refuses them without a word.
+  const QScopedValueRollback quiet(quietBridgeRefusals_, true);
   if (inFlight && headSent && inFlight->cmdEnum == i2cScanBus) {
     if (take.retired) {
       batch = scanText;

@@ -1,5 +1,10 @@
+#include <QScopedValueRollback>
+
+#include "platform/Services.h"
 #include "protocol/adapterWindow.h"
 #include "protocol/replyGrammar.h"
+#include "protocol/serialCommand.h"
+#include "protocol/serialQueue.h"
 #include "protocol/tarvoHostAdapter.h"
 
 using namespace replyGrammar;
@@ -10,6 +15,9 @@ namespace {
 // the blank before the number, which the number reader skips.
 constexpr qsizetype kBaudPosition = 13;
 constexpr qsizetype kDataBitsPosition = 16;
+
+const QString kBridgeNotLeft =
+    QStringLiteral("The adapter did not stop the UART bridge. The commands that waited for it were not sent.");
 
 // Carries out the action the main window deferred until the bridge stopped.
 void runActionAfterBridgeStop(tarvoHostAdapter& adapter, const QString& action,
@@ -37,6 +45,16 @@ void runActionAfterBridgeStop(tarvoHostAdapter& adapter, const QString& action,
 }
 
 }  // namespace
+
+void tarvoHostAdapter::settleBehindBridgeExit(const QString& batch, adapterWindow& window) {
+  serialQueue& queue = window.commandQueue();
+  // Up to the next bridge text, start or escape: those are the bridge's own and still go out.
+  const auto goesOnTheBridgedLine = [](const serialCommand& command) { return !worksTheBridge(command.cmdEnum); };
+  const qsizetype dropped =
+      textIs(batch, kNG) && uart0BridgeOpen ? queue.removeLeading(goesOnTheBridgedLine) : 0;
+  queue.setWaitForResponse(false);
+  if (dropped > 0) Services::instance().messageBox(kBridgeNotLeft);
+}
 
 void tarvoHostAdapter::replyUART(tarvoSerialCommManagerState state, const QString& batch,
                                  adapterWindow& window) {
@@ -75,7 +93,14 @@ void tarvoHostAdapter::replyUART(tarvoSerialCommManagerState state, const QStrin
       return;
 
     case uartBridgeBegin:
-      if (textIs(batch, kOK)) uart0BridgeOpen = true;
+      // A target that talks at once sends its first traffic in the same batch as the "-OK".
+      if (batch.startsWith(kOK, Qt::CaseInsensitive)) {
+        uart0BridgeOpen = true;
+        if (const QString traffic = batch.mid(kOK.size()); !traffic.isEmpty()) {
+          adapterWindow* main = adapterWindow::instance();
+          (main != nullptr ? *main : window).updateUARTPanel(QStringLiteral("RXDATA"), 1, traffic);
+        }
+      }
       return;
 
     case uartBridgeExit:
@@ -85,6 +110,8 @@ void tarvoHostAdapter::replyUART(tarvoSerialCommManagerState state, const QStrin
       if (textIs(ActivateModeAfterUARTBridgeStop, QStringLiteral("NONE"))) return;
       {
         const QString action = ActivateModeAfterUARTBridgeStop;  // the action may run modal dialogs
+        // The action is the user's: a command of it the bridge refuses is said.
+        const QScopedValueRollback told(quietBridgeRefusals_, false);
         runActionAfterBridgeStop(*this, action, window);
       }
       ActivateModeAfterUARTBridgeStop = QStringLiteral("NONE");

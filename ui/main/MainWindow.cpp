@@ -28,6 +28,7 @@ QPointer<MainWindow>& theWindow() {
 MainWindow::MainWindow() : adapterInUse_(std::make_shared<adapterInUse>()) {
   layoutWindow();
   createControls();
+  keepSentValues();
   AddMenuHandlers();
   createReplyAssembly();
   adapterWindow::setInstance(this);

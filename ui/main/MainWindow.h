@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include "ui/panels/uartTraffic.h"
 
 class QAbstractButton;
+class QAbstractSlider;
 class UpdateClient;
 class VolumeProvider;
 class QCheckBox;
@@ -421,7 +423,20 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void connectToSelected();
   void requestDisconnect();
   bool bridgeRunning() const;
+  // The adapter has not confirmed leaving the bridge, whatever the Start/Stop button reads.
+  bool bridgeNotLeft() const;
   void leaveUartBridge(const QString& action, bool enableSettings);
+  // True when the UART bridge keeps the user's command from the adapter; the user has been told:
+  // once per press, and once per drag of `dragged`.
+  bool bridgeRefuses(QAbstractSlider* dragged = nullptr);
+  // What the sliders and lists a user sets last showed when their value went to the adapter (or
+  // was not meant for it); a value the bridge kept from the adapter is put back to it.
+  void keepSentValues();
+  void showKeptValue(QAbstractSlider* slider);
+  void showKeptValue(QComboBox* combo);
+  QHash<const QObject*, int> keptValue_;
+  QString keptBaudText_;  // the baud field's text as last set by the program
+  QPointer<QAbstractSlider> refusalToldInDrag_;
   void disconnectPin(int pin);
   void freePin(int pin);
   void takePin(int pin, const QString& status);
@@ -443,8 +458,8 @@ class MainWindow : public QMainWindow, public adapterWindow {
   // ---- device state (MainWindowDevice.cpp) ----
   UpdateClient& updateClient();
   const VolumeProvider& volumeProvider();
-  // The LED colour of the three sliders to the adapter in use.
-  void sendLEDColour();
+  // The LED colour of the three sliders to the adapter in use, after `moved` has moved.
+  void sendLEDColour(QSlider* moved);
   // "+RESET" or "+BTLDR": sent at once, or after the running UART bridge has been left.
   void requestRestart(const QString& request);
   void restartRescan();
@@ -508,6 +523,8 @@ class MainWindow : public QMainWindow, public adapterWindow {
   // ---- IO state (ui/panels/MainWindowIO.cpp) ----
   // Shows the controls of the pin's group box named by the bits and hides the others.
   void showIORowControls(int pin, unsigned shown);
+  // The slider's position as the pin's value, shown in the read-out field.
+  void sendSliderAsValue(int pin, QSlider* slider, QLineEdit* field);
 
   QWidget* content_ = nullptr;
   FormPlacer* placer_ = nullptr;

@@ -244,10 +244,17 @@ bool MainWindow::bridgeRunning() const {
   return textIs(btnUARTStartStop->text(), kBridgeRunning);
 }
 
+bool MainWindow::bridgeNotLeft() const { return bridgeRunning() || (tarvo_ && tarvo_->uart0BridgeOpen); }
+
 void MainWindow::leaveUartBridge(const QString& action, bool enableSettings) {
   gpbUartBridge->setEnabled(false);
   tarvo_->ActivateModeAfterUARTBridgeStop = action;
-  tarvo_->sendSerial(QStringLiteral("+++UART0"), tarvoHostAdapter::uartBridgeExit);
+  // An escape still waiting for its answer carries the action as well.
+  const auto lastBridgeCommand =
+      commandQueue_->lastOf({tarvoHostAdapter::uartBridgeBegin, tarvoHostAdapter::uartBridgeExit});
+  if (lastBridgeCommand != tarvoHostAdapter::uartBridgeExit) {
+    tarvo_->sendSerial(QStringLiteral("+++UART0"), tarvoHostAdapter::uartBridgeExit);
+  }
   if (enableSettings) {
     txtUartBaudRate->setEnabled(true);
     cboUARTDataBits->setEnabled(true);
@@ -255,6 +262,63 @@ void MainWindow::leaveUartBridge(const QString& action, bool enableSettings) {
     cboUARTParity->setEnabled(true);
   }
   btnUARTStartStop->setText(kBridgeStopped);
+}
+
+bool MainWindow::bridgeRefuses(QAbstractSlider* dragged) {
+  const std::shared_ptr<tarvoHostAdapter> adapter = tarvo_;
+  // A control a reply sets raises its handler too; what it sends back is no user's command, and
+  // the adapter refuses it without a word while the control shows the reply.
+  if (!adapter || adapter->bridgeRefusalsQuiet() || !adapter->bridgeKeepsCommands()) return false;
+  // A drag is one action: its further positions are refused without another word.
+  if (dragged != nullptr && dragged->isSliderDown()) {
+    if (refusalToldInDrag_ == dragged) return true;
+    refusalToldInDrag_ = dragged;
+    connect(dragged, &QAbstractSlider::sliderReleased, this, [this] { refusalToldInDrag_ = nullptr; },
+            Qt::SingleShotConnection);
+  }
+  Services::instance().messageBox(tarvoHostAdapter::bridgeRunningMessage());
+  return true;
+}
+
+void MainWindow::keepSentValues() {
+  // Connected after the handlers: each records what its handler left, which after a refusal is
+  // the value put back.
+  const auto keepPosition = [this](QSlider* slider) {
+    keptValue_[slider] = slider->value();
+    connect(slider, &QSlider::valueChanged, this, [this, slider] { keptValue_[slider] = slider->value(); });
+  };
+  const auto keepRow = [this](QComboBox* combo) {
+    const auto record = [this, combo] {
+      const int row = combo->currentIndex();
+      if (row >= 0 && combo->currentText() == combo->itemText(row)) keptValue_[combo] = row;
+    };
+    record();
+    connect(combo, &QComboBox::currentTextChanged, this, record);
+  };
+  for (QSlider* slider : {sldrRed, sldrGreen, sldrBlue}) keepPosition(slider);
+  for (int pin = 0; pin < 5; ++pin) {
+    keepPosition(sldOutValueIO[pin]);
+    keepPosition(sldPWMDutyIO[pin]);
+    keepPosition(sldPWMFreqIO[pin]);
+    keepRow(cboModeIO[pin]);
+  }
+  for (QComboBox* combo : {cboUARTDataBits, cboUARTParity, cboUARTStopBits}) keepRow(combo);
+  // The program's texts only: what the user types is not the adapter's until it is sent.
+  connect(txtUartBaudRate, &QLineEdit::textChanged, this, [this] {
+    if (!txtUartBaudRate->isModified()) keptBaudText_ = txtUartBaudRate->text();
+  });
+}
+
+void MainWindow::showKeptValue(QAbstractSlider* slider) {
+  const QSignalBlocker quiet(slider);
+  slider->setValue(keptValue_.value(slider, slider->value()));
+}
+
+void MainWindow::showKeptValue(QComboBox* combo) {
+  const int row = keptValue_.value(combo, combo->currentIndex());
+  const QSignalBlocker quiet(combo);
+  combo->setCurrentIndex(row);
+  combo->setEditText(combo->itemText(row));
 }
 
 void MainWindow::enableHelpTags(bool enabled) {

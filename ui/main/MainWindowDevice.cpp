@@ -76,24 +76,29 @@ std::optional<QByteArray> manifestBody(UpdateClient& client, const QString& path
 
 // ---- LED ----
 
-void MainWindow::sendLEDColour() {
+void MainWindow::sendLEDColour(QSlider* moved) {
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
   if (!adapter) return;
+  if (bridgeRefuses(moved)) {
+    showKeptValue(moved);
+    return;
+  }
   // A drag replaces its own unsent colour, so the queue never fills and the last one always goes out.
   adapter->setLEDRGB(sldrRed->value(), sldrGreen->value(), sldrBlue->value(), true);
 }
 
-void MainWindow::sldrRed_ValueChanged() { sendLEDColour(); }
-void MainWindow::sldrGreen_ValueChanged() { sendLEDColour(); }
-void MainWindow::sldrBlue_ValueChanged() { sendLEDColour(); }
+void MainWindow::sldrRed_ValueChanged() { sendLEDColour(sldrRed); }
+void MainWindow::sldrGreen_ValueChanged() { sendLEDColour(sldrGreen); }
+void MainWindow::sldrBlue_ValueChanged() { sendLEDColour(sldrBlue); }
 
 // ---- reset and bootloader ----
 
 void MainWindow::requestRestart(const QString& request) {
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo();
   if (!adapter) return;
-  // With the bridge running, the request follows once the adapter confirms the bridge's end.
-  if (bridgeRunning()) {
+  // Until the adapter confirms the bridge's end, the request would go out on the bridged line: it
+  // follows the confirmation.
+  if (bridgeNotLeft()) {
     leaveUartBridge(request, true);
     return;
   }
@@ -120,7 +125,7 @@ const VolumeProvider& MainWindow::volumeProvider() {
 }
 
 void MainWindow::btnCheckForFWUpdate_Action() {
-  if (bridgeRunning()) {
+  if (bridgeNotLeft()) {
     // Unlike reset and bootloader, the UART settings stay as they are.
     if (tarvo()) leaveUartBridge(QStringLiteral("BTLDR"), false);
     return;

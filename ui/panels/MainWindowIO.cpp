@@ -112,26 +112,32 @@ bool showsRow(const QComboBox& combo, int row) {
   return combo.currentIndex() == row && combo.currentText() == combo.itemText(row);
 }
 
+}  // namespace
+
 // An analog level and a PWM duty both go to the adapter as the pin's value. A drag replaces its
 // own unsent value, so the queue holds one per pin and the last position always goes out.
-void sendSliderAsValue(tarvoHostAdapter& adapter, int pin, const QSlider& slider, QLineEdit& field) {
-  const QString value = QString::number(slider.value());
-  field.setText(value);
-  adapter.setIOpinValue(pin, value, true);
+void MainWindow::sendSliderAsValue(int pin, QSlider* slider, QLineEdit* field) {
+  const auto adapter = tarvo();
+  if (!adapter) return;
+  if (bridgeRefuses(slider)) {
+    showKeptValue(slider);
+    return;
+  }
+  const QString value = QString::number(slider->value());
+  field->setText(value);
+  adapter->setIOpinValue(pin, value, true);
 }
-
-}  // namespace
 
 void MainWindow::btnSetHighIO_Action(int index) {
   const auto adapter = tarvo();
-  if (!adapter) return;
+  if (!adapter || bridgeRefuses()) return;
   adapter->setIOpinValue(index, QStringLiteral("HIGH"));
   txtValueIO[index]->setText(QStringLiteral("1"));
 }
 
 void MainWindow::btnSetLowIO_Action(int index) {
   const auto adapter = tarvo();
-  if (!adapter) return;
+  if (!adapter || bridgeRefuses()) return;
   adapter->setIOpinValue(index, QStringLiteral("LOW"));
   txtValueIO[index]->setText(QStringLiteral("0"));
 }
@@ -143,16 +149,21 @@ void MainWindow::btnUpdateValueIO_Action(int index) {
 }
 
 void MainWindow::sldOutValueIO_ValueChanged(int index) {
-  if (const auto adapter = tarvo()) sendSliderAsValue(*adapter, index, *sldOutValueIO[index], *txtValueIO[index]);
+  sendSliderAsValue(index, sldOutValueIO[index], txtValueIO[index]);
 }
 
 void MainWindow::sldPWMDutyIO_ValueChanged(int index) {
-  if (const auto adapter = tarvo()) sendSliderAsValue(*adapter, index, *sldPWMDutyIO[index], *txtPWMDutyIO[index]);
+  sendSliderAsValue(index, sldPWMDutyIO[index], txtPWMDutyIO[index]);
 }
 
 void MainWindow::sldPWMFreqIO_ValueChanged(int index) {
   const auto adapter = tarvo();
   if (!adapter) return;
+  // Refused, the partner is not moved either.
+  if (bridgeRefuses(sldPWMFreqIO[index])) {
+    showKeptValue(sldPWMFreqIO[index]);
+    return;
+  }
   const int hertz = sldPWMFreqIO[index]->value();
   adapter->setIOpinPWMFreq(index, hertz, true);
   // The partner's own handler runs inside setValue; back here its slider already holds the value,
@@ -183,6 +194,11 @@ void MainWindow::cboModeIO_Change(int index) {
   const auto adapter = tarvo();
   if (!adapter) return;
   if (textIs(adapter->operationMode, QStringLiteral("SPI"))) return;
+  // The list goes back to the mode the adapter was last sent or reported.
+  if (bridgeRefuses()) {
+    showKeptValue(combo);
+    return;
+  }
   if (text == kNoRowText) {
     adapter->setIOpinOpMode(index, QStringLiteral("DIN"));
     return;

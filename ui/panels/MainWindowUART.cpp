@@ -61,6 +61,10 @@ void MainWindow::btnActivateUART_Action() {
 void MainWindow::cboUARTDataBits_Change() {
   if (!listChoice::rowChosen(*cboUARTDataBits)) return;
   if (const std::shared_ptr<tarvoHostAdapter> adapter = tarvo()) {
+    if (bridgeRefuses()) {
+      showKeptValue(cboUARTDataBits);
+      return;
+    }
     adapter->sendSerial(QStringLiteral("UART0 DATABITS ") + cboUARTDataBits->currentText(),
                         tarvoHostAdapter::uartDataBitsSet);
   }
@@ -69,6 +73,10 @@ void MainWindow::cboUARTDataBits_Change() {
 void MainWindow::cboUARTParity_Change() {
   if (!listChoice::rowChosen(*cboUARTParity)) return;
   if (const std::shared_ptr<tarvoHostAdapter> adapter = tarvo()) {
+    if (bridgeRefuses()) {
+      showKeptValue(cboUARTParity);
+      return;
+    }
     adapter->sendSerial(QStringLiteral("UART0 PARITY ") + cboUARTParity->currentText(),
                         tarvoHostAdapter::uartParitySet);
   }
@@ -77,12 +85,20 @@ void MainWindow::cboUARTParity_Change() {
 void MainWindow::cboUARTStopBits_Change() {
   if (!listChoice::rowChosen(*cboUARTStopBits)) return;
   if (const std::shared_ptr<tarvoHostAdapter> adapter = tarvo()) {
+    if (bridgeRefuses()) {
+      showKeptValue(cboUARTStopBits);
+      return;
+    }
     adapter->sendSerial(QStringLiteral("UART0 STOPBITS ") + cboUARTStopBits->currentText(),
                         tarvoHostAdapter::uartStopBitsSet);
   }
 }
 
 void MainWindow::txtUartBaudRate_ApplyValue() {
+  if (tarvo() && bridgeRefuses()) {
+    txtUartBaudRate->setText(keptBaudText_);
+    return;
+  }
   txtUartBaudRate->setText(guiUtilities::applyMinMaxLimits(txtUartBaudRate->text(), kLowestBaud, kHighestBaud));
   // The clamped text is read in the base it is shown in, so "0x1C200" is sent as 115200.
   const quint64 baud = guiUtilities::convertMixedBaseStrToInt(txtUartBaudRate->text());

@@ -1,7 +1,8 @@
 // While the UART bridge runs (or is being started) the adapter passes everything it receives to the
 // bridged UART: a command line written then is never answered, so the window would wait for it for
 // ever, and its text would go out on the user's UART line. Whatever the user does meanwhile, the
-// bridge can still be stopped and no command text reaches the bridged line.
+// bridge can still be stopped, no command text reaches the bridged line, and a command the bridge
+// keeps from the adapter is refused with one message while its control shows what the adapter has.
 #include <QSlider>
 #include <mutex>
 
@@ -13,6 +14,9 @@ struct BridgeCase {
   const char* name;
   bool beforeStart;                          // done just before Start is pressed, else while it runs
   std::function<void(MainWindow&)> action;
+  bool refused;                              // the user is told once that the bridge runs
+  // What the action's controls show; the same before and after a refused action.
+  std::function<QString(MainWindow&)> shown = {};
 };
 
 void PrintTo(const BridgeCase& c, std::ostream* os) { *os << c.name; }
@@ -44,30 +48,74 @@ TEST_P(BridgeCommands, TheBridgeStillStopsAndNoCommandGoesOutOnTheBridgedLine) {
   if (c.beforeStart) c.action(w);
   MainWindow::pushButton(w.btnUARTStartStop);
   ASSERT_TRUE(f.waitUntil([&] { return f.sim->state().bridgeMode; }));
+  const qsizetype started = f.commands().size();
+  const QString before = c.shown ? c.shown(w) : QString();
   if (!c.beforeStart) {
     ASSERT_TRUE(settle(100));
     c.action(w);
   }
   EXPECT_TRUE(settle(200)) << "a command waits for an answer the bridge never gives";
+  EXPECT_EQ(f.services.messages,
+            c.refused ? QStringList{tarvoHostAdapter::bridgeRunningMessage()} : QStringList{});
+  if (c.shown) {
+    EXPECT_EQ(c.shown(w), before) << "the control shows a value the adapter never got";
+  }
 
   MainWindow::pushButton(w.btnUARTStartStop);  // Stop
   EXPECT_TRUE(f.waitUntil([&] { return !f.sim->state().bridgeMode; }, 3000)) << "the escape never went out";
   EXPECT_TRUE(settle());
   EXPECT_EQ(payloads(), QByteArray()) << "adapter commands went out on the bridged line";
+  if (!c.beforeStart) {
+    EXPECT_EQ(f.commands().mid(started), QStringList{"+++UART0"});
+  }
 }
+
+QString sliderShows(const QSlider* slider) { return QString::number(slider->value()); }
 
 INSTANTIATE_TEST_SUITE_P(
     UserActions, BridgeCommands,
     ::testing::Values(
         // The field applies when the press takes its focus: the set goes out ahead of the start,
-        // and its confirmation asks for the rate behind it.
+        // and its confirmation asks for the rate behind it, which is no user's and goes unsaid.
         BridgeCase{"BaudRateTypedThenStart", true,
                    [](MainWindow& w) {
                      w.txtUartBaudRate->setText(QStringLiteral("9600"));
                      emit w.txtUartBaudRate->ApplyValue();
-                   }},
-        BridgeCase{"LedSliderWhileRunning", false, [](MainWindow& w) { w.sldrRed->setValue(100); }},
-        BridgeCase{"IoPinModeWhileRunning", false, [](MainWindow& w) { w.cboModeIO[0]->setCurrentIndex(2); }}),
+                   },
+                   false},
+        BridgeCase{"LedSliderWhileRunning", false, [](MainWindow& w) { w.sldrRed->setValue(100); }, true,
+                   [](MainWindow& w) { return sliderShows(w.sldrRed); }},
+        // A drag reports every position: one message for all of them.
+        BridgeCase{"LedSliderDraggedWhileRunning", false,
+                   [](MainWindow& w) {
+                     w.sldrGreen->setSliderDown(true);
+                     for (const int position : {10, 20, 30, 40}) w.sldrGreen->setSliderPosition(position);
+                     w.sldrGreen->setSliderDown(false);
+                   },
+                   true, [](MainWindow& w) { return sliderShows(w.sldrGreen); }},
+        BridgeCase{"IoPinModeWhileRunning", false, [](MainWindow& w) { w.cboModeIO[0]->setCurrentIndex(2); }, true,
+                   [](MainWindow& w) { return w.cboModeIO[0]->currentText(); }},
+        BridgeCase{"IoSetHighWhileRunning", false, [](MainWindow& w) { MainWindow::pushButton(w.btnSetHighIO[1]); },
+                   true, [](MainWindow& w) { return w.txtValueIO[1]->text(); }},
+        BridgeCase{"IoUpdateWhileRunning", false,
+                   [](MainWindow& w) { MainWindow::pushButton(w.btnUpdateValueIO[2]); }, true},
+        BridgeCase{"IoOutputSliderWhileRunning", false, [](MainWindow& w) { w.sldOutValueIO[1]->setValue(512); },
+                   true,
+                   [](MainWindow& w) { return sliderShows(w.sldOutValueIO[1]) + "|" + w.txtValueIO[1]->text(); }},
+        BridgeCase{"IoDutySliderDraggedWhileRunning", false,
+                   [](MainWindow& w) {
+                     w.sldPWMDutyIO[2]->setSliderDown(true);
+                     for (const int position : {100, 300, 700}) w.sldPWMDutyIO[2]->setSliderPosition(position);
+                     w.sldPWMDutyIO[2]->setSliderDown(false);
+                   },
+                   true,
+                   [](MainWindow& w) { return sliderShows(w.sldPWMDutyIO[2]) + "|" + w.txtPWMDutyIO[2]->text(); }},
+        BridgeCase{"IoFrequencySliderWhileRunning", false, [](MainWindow& w) { w.sldPWMFreqIO[0]->setValue(2000); },
+                   true,
+                   [](MainWindow& w) {
+                     return sliderShows(w.sldPWMFreqIO[0]) + "|" + w.txtPWMFreqIO[0]->text() + "|" +
+                            sliderShows(w.sldPWMFreqIO[2]);
+                   }}),
     [](const ::testing::TestParamInfo<BridgeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

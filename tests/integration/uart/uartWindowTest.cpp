@@ -300,6 +300,138 @@ TEST_F(uartWindowTest, ARefusedBridgeExitKeepsTheActionPending) {
   EXPECT_EQ(f.window->btnActivateUART->text(), "Deactivate UART Mode");
 }
 
+// A setting chosen after Stop, before the adapter has answered the escape, waits for that answer:
+// it goes out once the adapter has left the bridge, and is refused with a message when it has not.
+struct HeldCase {
+  const char* name;
+  QByteArray exitReply;
+  QStringList wire;
+  QStringList messages;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class uartHeldBehindExitTest : public uartWindowTest, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(uartHeldBehindExitTest, ASettingChosenBeforeTheExitIsAnsweredWaitsForIt) {
+  const HeldCase& c = GetParam();
+  startBridge();
+  f.sim->withState([&](sim::DeviceState& s) { s.bridgeExitReply = c.exitReply; });
+  const qsizetype before = f.commands().size();
+  f.sim->setGate(true);
+  f.window->btnUARTStartStop->click();  // Stop: the settings can be used at once
+  ASSERT_TRUE(f.sim->waitForHeld(1));
+  f.window->cboUARTDataBits->setCurrentIndex(2);
+  f.waitUntil([] { return false; }, 100);
+  EXPECT_EQ(f.commands().mid(before), QStringList{"+++UART0"}) << "a command went out before the escape's answer";
+
+  f.sim->setGate(false);
+  f.sim->releaseReplies();
+  ASSERT_TRUE(f.settle());
+  f.waitUntil([] { return false; }, 100);
+  EXPECT_TRUE(f.settle());
+  EXPECT_EQ(f.commands().mid(before), c.wire);
+  EXPECT_EQ(f.services.messages, c.messages);
+  EXPECT_TRUE(bridgePayloads().isEmpty()) << "a command went out on the bridged line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, uartHeldBehindExitTest,
+    ::testing::Values(HeldCase{"Confirmed", "-OK", {"+++UART0", "UART0 DATABITS 7", "UART0 DATABITS ?"}, {}},
+                      HeldCase{"Refused",
+                               "-NG",
+                               {"+++UART0"},
+                               {"The adapter did not stop the UART bridge. The commands that waited for it "
+                                "were not sent."}}));
+
+// The adapter refuses the escape of a bridge that had already ended: it answers "-NG" and takes
+// what follows as commands.
+void refuseNextExit(ConnectedWindow& f) {
+  f.sim->overrideMatching([](const QByteArray& command) { return sim::sameText(command, "+++UART0"); },
+                          [](const QByteArray&, sim::DeviceState& s) {
+                            s.bridgeMode = false;
+                            return sim::answer(s, "-NG");
+                          },
+                          1);
+}
+
+// After a refused exit the window shows the bridge stopped while the adapter object still counts it
+// open: Start starts it again, and the requests that must reach the adapter leave it first.
+struct AfterRefusalCase {
+  const char* name;
+  std::function<void(ConnectedWindow&)> press;
+  QStringList wire;                            // the first commands the press puts on the wire
+  std::function<bool(ConnectedWindow&)> done;  // the press has had its whole effect
+};
+
+void PrintTo(const AfterRefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class uartAfterRefusedExitTest : public uartWindowTest, public ::testing::WithParamInterface<AfterRefusalCase> {};
+
+TEST_P(uartAfterRefusedExitTest, TheNextPressStillReachesTheAdapter) {
+  const AfterRefusalCase& c = GetParam();
+  startBridge();
+  refuseNextExit(f);
+  EXPECT_EQ(wireOf([&] { f.window->btnActivateUART->click(); }), QStringList{"+++UART0"});
+  ASSERT_EQ(f.window->tarvo()->ActivateModeAfterUARTBridgeStop, "IO");
+  ASSERT_EQ(f.window->btnUARTStartStop->text(), "Start UART Bridge");
+
+  const qsizetype before = f.commands().size();
+  c.press(f);
+  EXPECT_TRUE(f.waitUntil([&] { return c.done(f) && f.commands().size() >= before + c.wire.size(); }));
+  EXPECT_EQ(f.commands().mid(before, c.wire.size()), c.wire);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, uartAfterRefusedExitTest,
+    ::testing::Values(
+        // The pending "IO" runs at the next confirmed exit, even one Stop sent.
+        AfterRefusalCase{"StartThenStop",
+                         [](ConnectedWindow& f) {
+                           f.window->btnUARTStartStop->click();
+                           ASSERT_TRUE(f.settle());
+                           EXPECT_TRUE(f.sim->state().bridgeMode);
+                           f.window->btnUARTStartStop->click();
+                         },
+                         {"UART0 BEGIN", "+++UART0", "+MODE 0 IO"},
+                         [](ConnectedWindow& f) { return f.window->btnActivateUART->text() == "Activate UART Mode"; }},
+        AfterRefusalCase{"Reset", [](ConnectedWindow& f) { MainWindow::pushButton(f.window->btnReset); },
+                         {"+++UART0", "+RESET"},
+                         [](ConnectedWindow& f) { return f.window->btnConnDisconn->text() == "Connect"; }},
+        AfterRefusalCase{"Bootloader", [](ConnectedWindow& f) { MainWindow::pushButton(f.window->btnBtldr); },
+                         {"+++UART0", "+BTLDR"},
+                         [](ConnectedWindow& f) { return f.window->btnConnDisconn->text() == "Connect"; }},
+        // The firmware check runs once the adapter has left the bridge (the firmware is current).
+        AfterRefusalCase{"UpdateFW", [](ConnectedWindow& f) { MainWindow::pushButton(f.window->btnCheckForFWUpdate); },
+                         {"+++UART0"},
+                         [](ConnectedWindow& f) {
+                           return f.services.messages.contains("Your Tarvo Vexo has the latest firmware");
+                         }}));
+
+// A target that talks from the first moment: its first traffic comes in the same batch as the
+// "-OK" to "UART0 BEGIN".
+class uartFirstTrafficTest : public uartWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(uartFirstTrafficTest, TrafficWithTheStartsAnswerOpensTheBridge) {
+  const QByteArray ok = GetParam();
+  f.sim->overrideMatching([](const QByteArray& command) { return sim::sameText(command, "UART0 BEGIN"); },
+                          [ok](const QByteArray&, sim::DeviceState& s) {
+                            s.bridgeMode = true;
+                            return sim::Reply::raw(ok + "\r\nhello\r\n");
+                          },
+                          1);
+  f.window->btnUARTStartStop->click();
+  const auto viewHolds = [&](const char* text) { return f.window->txtUartTraffic->toPlainText().contains(text); };
+  EXPECT_TRUE(f.waitUntil([&] { return viewHolds("hello"); }));
+  EXPECT_TRUE(f.window->tarvo()->uart0BridgeOpen);
+  f.sim->sendUnsolicited("world\r\n");
+  EXPECT_TRUE(f.waitUntil([&] { return viewHolds("world"); })) << "later traffic is dropped";
+  EXPECT_FALSE(f.window->txtUartTraffic->toPlainText().contains(QString::fromLatin1(ok), Qt::CaseInsensitive));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, uartFirstTrafficTest, ::testing::Values("-OK", "-ok"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "UpperCase" : "LowerCase"); });
+
 TEST_F(uartWindowTest, AnUnplugResetsTheBridgeForTheNextConnection) {
   startBridge();
   f.sim->setGate(true);

@@ -52,6 +52,12 @@ const armCase kCases[] = {
     {"BeginOkOpensBridge", A::uartBridgeBegin, "-OK", {}, {}, {}, bridgeOpenIs(true)},
     {"BeginRefusedKeepsItClosed", A::uartBridgeBegin, "-NG", {}, {}, {}, bridgeOpenIs(false)},
     {"BeginOtherKeepsItClosed", A::uartBridgeBegin, "-UART0 BEGIN", {}, {}, {}, bridgeOpenIs(false)},
+    // A target that talks at once: its first traffic follows the "-OK" in the same batch (whose
+    // first line ending the reply assembly took off).
+    {"BeginOkWithTrafficOpensAndShowsIt", A::uartBridgeBegin, "-OKhello\r\nworld\r\n",
+     {"updateUARTPanel(RXDATA, 1, hello\r\nworld\r\n)"}, {}, {}, bridgeOpenIs(true)},
+    {"BeginOkInLowerCaseWithTraffic", A::uartBridgeBegin, "-okhi", {"updateUARTPanel(RXDATA, 1, hi)"}, {}, {},
+     bridgeOpenIs(true)},
 
     // Bridge exit and the deferred actions, each carried out after a confirmed exit.
     {"ExitWithoutActionOnlyClosesBridge", A::uartBridgeExit, "-OK", {}, {}, bridgeWith("NONE"),
@@ -112,6 +118,46 @@ TEST_F(tarvoHostAdapterBridgeExit, RefusedExitRunsActionAtNextConfirmedExit) {
   EXPECT_EQ(window.callsNamed(QStringLiteral("quitApplication")).size(), 1) << "the action ran once";
   EXPECT_EQ(adapter->ActivateModeAfterUARTBridgeStop, "NONE");
 }
+
+// Commands queued behind the escape wait for its answer: a confirmed exit lets them go; a refused
+// exit of an open bridge drops those that would go out on the bridged line (up to the bridge's own
+// next command) and says so; the worker is free to write again either way.
+struct behindExitCase {
+  const char* name;
+  bool bridgeOpen;
+  QString answer;
+  QStringList left;
+  QStringList messages;
+};
+
+void PrintTo(const behindExitCase& c, std::ostream* os) { *os << c.name; }
+
+class tarvoHostAdapterBehindExit : public armsTest, public ::testing::WithParamInterface<behindExitCase> {};
+
+TEST_P(tarvoHostAdapterBehindExit, WhatWaitedGoesOutOnlyOnceTheBridgeIsLeft) {
+  const behindExitCase& c = GetParam();
+  adapter->uart0BridgeOpen = c.bridgeOpen;
+  inFlight(A::uartBridgeExit, true, false, QStringLiteral("+++UART0"));
+  for (const auto& [text, state] : {std::pair{"IO0 VALUE HIGH", A::io0ValueSet}, {"+LED 1 2 3", A::ledSet},
+                                    {"UART0 BEGIN", A::uartBridgeBegin}, {"IO1 VALUE ?", A::io1ValueQuery}}) {
+    ASSERT_TRUE(queue().add(std::make_shared<serialCommand>(QString::fromLatin1(text), state, false)));
+  }
+  receive(c.answer);
+  EXPECT_EQ(queued(), c.left);
+  EXPECT_EQ(window.services.messages, c.messages);
+  EXPECT_FALSE(queue().waitForResponse());
+}
+
+const QStringList kAllBehind{"IO0 VALUE HIGH|17", "+LED 1 2 3|5", "UART0 BEGIN|69", "IO1 VALUE ?|23"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, tarvoHostAdapterBehindExit,
+    ::testing::Values(
+        behindExitCase{"Confirmed", true, "-OK", kAllBehind, {}},
+        behindExitCase{"Refused", true, "-NG", {"UART0 BEGIN|69", "IO1 VALUE ?|23"},
+                       {"The adapter did not stop the UART bridge. The commands that waited for it were not sent."}},
+        behindExitCase{"RefusedWithTheBridgeClosed", false, "-NG", kAllBehind, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The deferred SPI activation is one group: with room for only some of its seven commands the
 // adapter must not be left in SPI mode without its chip-select pin.

@@ -3,6 +3,7 @@
 #include "support/RecordingWindow.h"
 #include "platform/DelayedCall.h"
 #include "platform/SerialPort.h"
+#include "protocol/serialCommand.h"
 #include "protocol/serialQueue.h"
 #include "protocol/tarvoHostAdapter.h"
 #include "tools/vexo-sim/Simulator.h"
@@ -153,6 +154,48 @@ TEST_F(tarvoHostAdapterSendTest, TheSixtyFifthCommandIsRefusedAndTheUserIsTold) 
   EXPECT_EQ(queued.last(), "IO0 VALUE 63");
   EXPECT_EQ(window.services.messages, QStringList{serialQueue::refusalText(serialQueue::refusal::full)});
 }
+
+// While the adapter is in its UART bridge a command line would go out on the bridged line and never
+// be answered. What the queue holds ahead of a new command decides: behind a start the bridge will
+// be open, behind an escape the command waits for the escape's answer; with neither, the bridge
+// flag decides. The bridge's own commands are always queued.
+struct BridgeGateCase {
+  const char* name;
+  bool bridgeOpen;
+  QList<tarvoHostAdapter::tarvoSerialCommManagerState> ahead;
+  tarvoHostAdapter::tarvoSerialCommManagerState state;
+  bool queued;
+};
+
+void PrintTo(const BridgeGateCase& c, std::ostream* os) { *os << c.name; }
+
+class tarvoHostAdapterBridgeGateTest : public tarvoHostAdapterSendTest,
+                                       public ::testing::WithParamInterface<BridgeGateCase> {};
+
+TEST_P(tarvoHostAdapterBridgeGateTest, RefusesWithOneMessageWhatTheBridgeWouldSwallow) {
+  const BridgeGateCase& c = GetParam();
+  adapter.uart0BridgeOpen = c.bridgeOpen;
+  for (const auto state : c.ahead) ASSERT_TRUE(window.queue->add(std::make_shared<serialCommand>("X", state, false)));
+  EXPECT_EQ(adapter.sendSerialGroup({{"IO0 MODE DOUT", c.state}, {"IO0 VALUE HIGH", c.state}}), c.queued);
+  EXPECT_EQ(window.queue->size(), c.ahead.size() + (c.queued ? 2 : 0));
+  EXPECT_EQ(window.services.messages, c.queued ? QStringList{} : QStringList{tarvoHostAdapter::bridgeRunningMessage()});
+}
+
+using S = tarvoHostAdapter;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, tarvoHostAdapterBridgeGateTest,
+    ::testing::Values(BridgeGateCase{"Closed", false, {}, S::io0ModeSet, true},
+                      BridgeGateCase{"Open", true, {}, S::io0ModeSet, false},
+                      BridgeGateCase{"StartQueued", false, {S::uartBridgeBegin}, S::io0ModeSet, false},
+                      BridgeGateCase{"BehindAnEscape", true, {S::uartBridgeExit}, S::io0ModeSet, true},
+                      BridgeGateCase{"BehindAStartAfterAnEscape", true, {S::uartBridgeExit, S::uartBridgeBegin},
+                                     S::io0ModeSet, false},
+                      BridgeGateCase{"BehindAnEscapeAfterAStart", false, {S::uartBridgeBegin, S::uartBridgeExit},
+                                     S::io0ModeSet, true},
+                      BridgeGateCase{"StartWhileOpen", true, {}, S::uartBridgeBegin, true},
+                      BridgeGateCase{"EscapeWhileOpen", true, {}, S::uartBridgeExit, true},
+                      BridgeGateCase{"BridgeTextWhileOpen", true, {}, S::uartBridgeData, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct DisconnectCase {
   const char* name;
