@@ -48,13 +48,28 @@ scanCut cutUnfinishedLine(const QString& text) {
 
 }  // namespace
 
-void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& window) {
+void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& window, const QString& traffic) {
   // A nested call (from a modal window an arm opens) must not see this call's text or objects
   // change under it.
   QString batch = rxData;
+  // The reply form has lost the line ending after its first line, which would join two lines of
+  // bridge traffic.
+  const QString received = traffic.isEmpty() ? rxData : traffic;
   const std::shared_ptr<tarvoHostAdapter> self = weak_from_this().lock();
 
   writeTimeoutCall_->cancel();
+
+  if (batch.isEmpty() && !received.isEmpty()) {
+    // Line endings alone answer nothing and stay with no command; with the bridge open and
+    // nothing written awaiting a reply they are traffic.
+    bool headSent = false;
+    window.commandQueue().retireHead([&](const serialCommand&) {
+      headSent = true;
+      return false;
+    });
+    if (uart0BridgeOpen && !headSent) showBridgeTraffic(received, window);
+    return;
+  }
 
   // A written whole-bus scan is judged on its text so far: the line held back from the last batch
   // and this one.
@@ -90,8 +105,7 @@ void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& windo
   }
 
   if (bridgeTraffic) {
-    adapterWindow* main = adapterWindow::instance();
-    (main != nullptr ? *main : window).updateUARTPanel(QStringLiteral("RXDATA"), 1, batch);
+    showBridgeTraffic(received, window);
     return;
   }
 
@@ -126,6 +140,11 @@ void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& windo
     default:
       break;  // no arm: the batch only retired its command
   }
+}
+
+void tarvoHostAdapter::showBridgeTraffic(const QString& text, adapterWindow& window) {
+  adapterWindow* main = adapterWindow::instance();
+  (main != nullptr ? *main : window).updateUARTPanel(QStringLiteral("RXDATA"), 1, text);
 }
 
 void tarvoHostAdapter::replyMode(tarvoSerialCommManagerState state, const QString& batch,
