@@ -183,7 +183,7 @@ void MainWindow::appendUARTTraffic(const QString& text) {
 
 logTextView& MainWindow::uartTraffic() {
   if (!uartTraffic_.attached()) {
-    uartTraffic_.setLineLimit(uartTraffic::kShownLines);
+    uartTraffic_.setLimits(uartTraffic::kShownLines, uartTraffic::kShownCharacters);
     uartTraffic_.attach(txtUartTraffic);
   }
   return uartTraffic_;

@@ -1,5 +1,7 @@
 #include "ui/panels/logTextView.h"
 
+#include <algorithm>
+
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -27,26 +29,49 @@ qsizetype countLineEnds(const QString& text, qsizetype from = 0, qsizetype most 
 
 }  // namespace
 
-void logTextView::setLineLimit(int lines) {
+void logTextView::setLimits(qsizetype lines, qsizetype characters) {
   lineLimit_ = lines;
-  keptLineEnds_ = lines > 0 ? countLineEnds(text_) : 0;
-  if (view_) view_->setMaximumBlockCount(lines);
-  if (lines > 0) trimKeptText();
+  characterLimit_ = characters;
+  keptLineEnds_ = countLineEnds(text_);
+  trim();
 }
 
-void logTextView::trimKeptText() {
-  // Trimmed in steps of a quarter of the limit, not at each append; the area holds the limit exactly.
-  if (keptLineEnds_ <= lineLimit_ + lineLimit_ / 4) return;
-  qsizetype end = 0;
-  countLineEnds(text_, 0, keptLineEnds_ - lineLimit_, &end);
-  text_.remove(0, end);
-  keptLineEnds_ = lineLimit_;
+void logTextView::trim() {
+  const bool overLines = lineLimit_ > 0 && keptLineEnds_ > lineLimit_ + lineLimit_ / kSlack;
+  const bool overCharacters = characterLimit_ > 0 && text_.size() > characterLimit_ + characterLimit_ / kSlack;
+  if (!overLines && !overCharacters) return;
+  // Whole lines first, as many as the line limit asks, then more until the characters fit.
+  qsizetype lines = lineLimit_ > 0 ? std::max<qsizetype>(0, keptLineEnds_ - lineLimit_) : 0;
+  qsizetype cut = 0;
+  countLineEnds(text_, 0, lines, &cut);
+  qsizetype partial = 0;  // characters cut from the line that then begins the text
+  const qsizetype target = characterLimit_ > 0 ? text_.size() - characterLimit_ : 0;
+  while (cut < target) {
+    qsizetype next = cut;
+    if (countLineEnds(text_, cut, 1, &next) == 0) {
+      partial = target - cut;
+      if (text_[target].isLowSurrogate()) ++partial;  // a character is not cut in two
+      break;
+    }
+    ++lines;
+    cut = next;
+  }
+  text_.remove(0, cut + partial);
+  keptLineEnds_ -= lines;
+  if (view_ == nullptr) return;
+  // The area ends its lines where the kept text does: the same number of lines goes.
+  QTextCursor start(view_->document());
+  start.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, int(lines));
+  start.setPosition(std::min<qsizetype>(start.position() + partial, view_->document()->characterCount() - 1),
+                    QTextCursor::KeepAnchor);
+  writing_ = true;
+  start.removeSelectedText();
+  writing_ = false;
 }
 
 void logTextView::attach(QPlainTextEdit* view) {
   view_ = view;
   view_->setUndoRedoEnabled(false);
-  view_->setMaximumBlockCount(lineLimit_);
   writing_ = true;
   view_->setPlainText(text_);
   writing_ = false;
@@ -60,17 +85,17 @@ void logTextView::attach(QPlainTextEdit* view) {
 
 void logTextView::append(const QString& text) {
   text_ += text;
-  if (lineLimit_ > 0) {
-    keptLineEnds_ += countLineEnds(text);
-    trimKeptText();
+  const bool limited = lineLimit_ > 0 || characterLimit_ > 0;
+  if (limited) keptLineEnds_ += countLineEnds(text);
+  if (view_ != nullptr && !text.isEmpty()) {
+    // A cursor of its own: the area's cursor, and so what the user sees, stays where it is.
+    QTextCursor end(view_->document());
+    end.movePosition(QTextCursor::End);
+    writing_ = true;
+    end.insertText(text);
+    writing_ = false;
   }
-  if (view_ == nullptr || text.isEmpty()) return;
-  // A cursor of its own: the area's cursor, and so what the user sees, stays where it is.
-  QTextCursor end(view_->document());
-  end.movePosition(QTextCursor::End);
-  writing_ = true;
-  end.insertText(text);
-  writing_ = false;
+  if (limited) trim();
 }
 
 void logTextView::clear() {

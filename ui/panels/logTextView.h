@@ -16,9 +16,12 @@ class logTextView {
   void attach(QPlainTextEdit* view);
   bool attached() const { return view_ != nullptr; }
 
-  // Keeps only the newest `lines` lines in the area, and about as many in the kept text (0, the
-  // default: everything).
-  void setLineLimit(int lines);
+  // Keeps only the newest part, in the area and in the kept text: at most `lines` lines and
+  // `characters` characters, cut at the start of a line unless one line is longer than that (0, the
+  // default: no limit). Cut only once a limit is passed by a kSlack-th, so that the cutting, which
+  // makes the area lay out and draw its text again, happens once in a while, not at every append.
+  static constexpr int kSlack = 16;
+  void setLimits(qsizetype lines, qsizetype characters);
 
   void append(const QString& text);
   void clear();
@@ -32,12 +35,13 @@ class logTextView {
   // Writes the kept text into the area again, keeping the scroll position.
   void restoreView();
 
-  // Drops the oldest lines of the kept text down to the limit.
-  void trimKeptText();
+  // Drops the oldest text of the kept text and the area down to the limits, once passed.
+  void trim();
 
   QPlainTextEdit* view_ = nullptr;
   QString text_;
-  int lineLimit_ = 0;
+  qsizetype lineLimit_ = 0;
+  qsizetype characterLimit_ = 0;
   qsizetype keptLineEnds_ = 0;  // in text_, counted while there is a limit
   bool writing_ = false;         // the change under way is ours
   bool restorePending_ = false;  // a foreign edit waits to be undone

@@ -13,9 +13,11 @@ namespace uartTraffic {
 // The one line end the traffic view, and so the traffic file, uses.
 inline const QString kLineEnd = QStringLiteral("\n");
 
-// The lines the traffic view holds: the newest part of the session, so that its memory stays flat
-// however long a capture runs. The whole session is kept in a sessionFile.
-inline constexpr int kShownLines = 100000;
+// What the traffic view holds at most: the newest part of the session, so that its memory stays
+// flat however long a capture runs, with lines of any length. The whole session is kept in a
+// sessionFile.
+inline constexpr qsizetype kShownLines = 100000;
+inline constexpr qsizetype kShownCharacters = 2000000;
 
 // Received text as the view shows it: backslash-n backslash-r, then backslash-n, then
 // backslash-r, each made a line end; everything else as delivered.

@@ -29,6 +29,7 @@
 #include "support/wireOf.h"
 #include "support/fileBytes.h"
 #include "ui/common/enhanceTextField.h"
+#include "ui/panels/logTextView.h"
 #include "ui/panels/uartTraffic.h"
 
 namespace {
@@ -240,7 +241,7 @@ TEST_F(uartWindowTest, ALongCaptureShowsItsNewestLinesAndSavesThemAll) {
   startBridge();
   ASSERT_TRUE(f.settle());
   const auto line = [](qint64 n) { return QByteArray("line ") + QByteArray::number(n) + "\r\n"; };
-  constexpr qint64 kLines = uartTraffic::kShownLines + 1000;
+  constexpr qint64 kLines = uartTraffic::kShownLines * 3 / 2;
   QByteArray all;
   sim::Reply bursts;
   for (qint64 n = 0; n < kLines; n += kLines / 4 + 1) {
@@ -253,9 +254,12 @@ TEST_F(uartWindowTest, ALongCaptureShowsItsNewestLinesAndSavesThemAll) {
   const QTextDocument& view = *f.window->txtUartTraffic->document();
   ASSERT_TRUE(f.waitUntil([&] { return view.lastBlock().previous().text().toLatin1() + "\r\n" == line(kLines - 1); },
                           30000));
-  // The last block is the empty one after the last line end.
-  EXPECT_EQ(view.blockCount(), uartTraffic::kShownLines);
-  EXPECT_EQ(view.firstBlock().text().toLatin1() + "\r\n", line(kLines - uartTraffic::kShownLines + 1));
+  // The newest lines, as many as the view holds (the last block is the empty one after the last
+  // line end), and no more than the limit lets it.
+  const qint64 shown = view.blockCount() - 1;
+  EXPECT_GE(shown, uartTraffic::kShownLines);
+  EXPECT_LE(shown, uartTraffic::kShownLines + uartTraffic::kShownLines / logTextView::kSlack);
+  EXPECT_EQ(view.firstBlock().text().toLatin1() + "\r\n", line(kLines - shown));
   EXPECT_EQ(ScopedTempFolder::openFiles(temp.path()), 1);
 
   QTemporaryDir saves;

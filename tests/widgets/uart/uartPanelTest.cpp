@@ -26,6 +26,8 @@
 #include "support/ScopedTempFolder.h"
 #include "ui/common/enhanceTextField.h"
 #include "ui/main/MainWindow.h"
+#include "ui/panels/logTextView.h"
+#include "ui/panels/uartTraffic.h"
 
 namespace {
 
@@ -235,6 +237,24 @@ TEST_F(uartPanelTest, ClearThenSaveWritesAnEmptyFileAndAFailedSaveKeepsTheOldOne
   EXPECT_EQ(fileBytes(path), QByteArray());
   window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral("after"));
   EXPECT_EQ(window->txtUartTraffic->toPlainText(), "after");
+}
+
+// A stream without line ends is one line that never ends: the view still holds only its newest
+// characters, and Save writes all of them.
+TEST_F(uartPanelTest, ALineWithoutEndIsShownByItsNewestCharacters) {
+  QString all;
+  for (int i = 0; all.size() < 2 * uartTraffic::kShownCharacters; ++i) {
+    const QString piece(1000000, QChar(u'a' + i % 26));
+    all += piece;
+    window->updateUARTPanel(QStringLiteral("RXDATA"), 1, piece);
+  }
+  const QString shown = window->txtUartTraffic->toPlainText();
+  EXPECT_GE(shown.size(), uartTraffic::kShownCharacters);
+  EXPECT_LE(shown.size(), uartTraffic::kShownCharacters + uartTraffic::kShownCharacters / logTextView::kSlack);
+  EXPECT_TRUE(all.endsWith(shown));
+  services.saveAnswers.push_back(dir.filePath(QStringLiteral("UartLog.txt")));
+  window->btnUARTSaveLog_Action();
+  EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("UartLog.txt"))) == all.toUtf8());
 }
 
 // The session's temporary file cannot take the traffic: once it is full, or when the temp folder
