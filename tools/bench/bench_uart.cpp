@@ -232,7 +232,6 @@ int main(int argc, char** argv) {
     if (sampleSeconds[i] >= from) lastPart.push_back(samples[i]);
   }
   const double growth = slope(lastPart);
-  if (qEnvironmentVariableIsSet("BENCH_DEBUG")) for (auto& [x, y] : samples) std::printf("DBG %.1f %.1f\n", x, y);
 
   // The saved file against the stream as shown, line by line, without holding either whole.
   window->btnUARTSaveLog_Action();

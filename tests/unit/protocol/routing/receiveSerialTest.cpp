@@ -122,6 +122,8 @@ const TrafficCase kTrafficCases[] = {
     {"LineEndingsAloneWithTheBridgeClosedDoNothing", false, "written", "", "\r\n", nullptr},
 };
 
+void PrintTo(const TrafficCase& c, std::ostream* os) { *os << c.name; }
+
 class receiveSerialTrafficTest : public receiveSerialTest, public ::testing::WithParamInterface<TrafficCase> {};
 
 TEST_P(receiveSerialTrafficTest, ShowsTrafficAsReceivedAndLeavesTheCommandInFlight) {
