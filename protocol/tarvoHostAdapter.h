@@ -181,8 +181,11 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
   // The delayed call of writeTimeout: armed by the worker, cancelled by the reply handling.
   DelayedCall& writeTimeoutCall();
 
-  // The reply handler: one batch of received text.
-  void receiveSerial(const QString& batch, adapterWindow& window);
+  // The reply handler: one batch of received text, in the form replies are read in (every line
+  // ending CR LF, the first one removed). `traffic` is the same batch with every line ending it
+  // arrived with, which is what bridge traffic is shown from; empty, the batch stands for it. A
+  // batch of line endings alone (`batch` empty, `traffic` not) answers no command.
+  void receiveSerial(const QString& batch, adapterWindow& window, const QString& traffic = QString());
 
   // Command builders. Each returns true when its commands were queued and false when nothing
   // was (a guard that does not hold, or a refusal, which sendSerial has shown). A builder of
@@ -228,6 +231,8 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
   bool enterSPIMode();
 
  private:
+  // Text from the bridged UART, to the traffic view of the main window.
+  void showBridgeTraffic(const QString& text, adapterWindow& window);
   // Reply arms, called by receiveSerial's dispatch with the state of the command in flight.
   void replyMode(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
   void replyIOPin(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
@@ -235,7 +240,9 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
   void replyI2C(tarvoSerialCommManagerState state, const QString& batch, const QString& command,
                 adapterWindow& window);
   void replySPI(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
-  void replyUART(tarvoSerialCommManagerState state, const QString& batch, adapterWindow& window);
+  // `received` is the batch with every line ending kept, for the traffic that follows a start.
+  void replyUART(tarvoSerialCommManagerState state, const QString& batch, const QString& received,
+                 adapterWindow& window);
 
   // Opens the port; false (with the message shown) when it does not open or there is none.
   bool openForQueuing(bool showFailure);

@@ -23,13 +23,28 @@ bool endsScan(const QString& batch) { return textIs(batch, kNG) || textHolds(bat
 
 }  // namespace
 
-void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& window) {
+void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& window, const QString& traffic) {
   // A nested call (from a modal window an arm opens) must not see this call's text or objects
   // change under it.
   QString batch = rxData;
+  // The reply form has lost the line ending after its first line, which would join two lines of
+  // bridge traffic.
+  const QString received = traffic.isEmpty() ? rxData : traffic;
   const std::shared_ptr<tarvoHostAdapter> self = weak_from_this().lock();
 
   writeTimeoutCall_->cancel();
+
+  if (batch.isEmpty() && !received.isEmpty()) {
+    // Line endings alone answer nothing and stay with no command; with the bridge open and
+    // nothing written awaiting a reply they are traffic.
+    bool headSent = false;
+    window.commandQueue().retireHead([&](const serialCommand&) {
+      headSent = true;
+      return false;
+    });
+    if (uart0BridgeOpen && !headSent) showBridgeTraffic(received, window);
+    return;
+  }
 
   // A batch that begins with "-" begins a reply line of its own (no scan line holds a "-" after
   // its first character), so the held line got no more than was held: it has no result word and
@@ -76,8 +91,7 @@ void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& windo
   }
 
   if (bridgeTraffic) {
-    adapterWindow* main = adapterWindow::instance();
-    (main != nullptr ? *main : window).updateUARTPanel(QStringLiteral("RXDATA"), 1, batch);
+    showBridgeTraffic(received, window);
     return;
   }
 
@@ -107,11 +121,16 @@ void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& windo
     case uartBaudSet: case uartBaudQuery: case uartDataBitsSet: case uartDataBitsQuery:
     case uartParitySet: case uartParityQuery: case uartStopBitsSet: case uartStopBitsQuery:
     case uartBridgeBegin: case uartBridgeExit:
-      replyUART(state, batch, window);
+      replyUART(state, batch, received, window);
       break;
     default:
       break;  // no arm: the batch only retired its command
   }
+}
+
+void tarvoHostAdapter::showBridgeTraffic(const QString& text, adapterWindow& window) {
+  adapterWindow* main = adapterWindow::instance();
+  (main != nullptr ? *main : window).updateUARTPanel(QStringLiteral("RXDATA"), 1, text);
 }
 
 void tarvoHostAdapter::replyMode(tarvoSerialCommManagerState state, const QString& batch,

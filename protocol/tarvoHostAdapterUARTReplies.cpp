@@ -57,7 +57,7 @@ void tarvoHostAdapter::settleBehindBridgeExit(const QString& batch, adapterWindo
 }
 
 void tarvoHostAdapter::replyUART(tarvoSerialCommManagerState state, const QString& batch,
-                                 adapterWindow& window) {
+                                 const QString& received, adapterWindow& window) {
   const bool refused = textIs(batch, kNG);
   switch (state) {
     case uartBaudSet:
@@ -96,10 +96,11 @@ void tarvoHostAdapter::replyUART(tarvoSerialCommManagerState state, const QStrin
       // A target that talks at once sends its first traffic in the same batch as the "-OK".
       if (batch.startsWith(kOK, Qt::CaseInsensitive)) {
         uart0BridgeOpen = true;
-        if (const QString traffic = batch.mid(kOK.size()); !traffic.isEmpty()) {
-          adapterWindow* main = adapterWindow::instance();
-          (main != nullptr ? *main : window).updateUARTPanel(QStringLiteral("RXDATA"), 1, traffic);
-        }
+        // The traffic is taken from the received text, which still holds every line ending: what
+        // follows the "-OK" and its own line ending.
+        QString traffic = received.mid(received.indexOf(kOK, 0, Qt::CaseInsensitive) + kOK.size());
+        if (traffic.startsWith(QStringLiteral("\r\n"))) traffic.remove(0, 2);
+        if (!traffic.isEmpty()) showBridgeTraffic(traffic, window);
       }
       return;
 

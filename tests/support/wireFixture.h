@@ -17,8 +17,8 @@
 
 // The protocol objects over a pseudo-terminal: the simulated adapter, the serial port, the
 // worker writing the recording window's queue, and a reply pump standing in for the main window's
-// reply assembly (text held until the line has been quiet, every line ending made CR LF, the first
-// one removed, then handed to receiveSerial).
+// reply assembly (text held until the line has been quiet, every line ending made CR LF, then
+// handed to receiveSerial without its first one and, as bridge traffic, with every one).
 class wireFixture {
  public:
   using State = tarvoHostAdapter::tarvoSerialCommManagerState;
@@ -96,10 +96,11 @@ class wireFixture {
     if (!held_.isEmpty() &&
         std::chrono::steady_clock::now() - lastArrival_ >= std::chrono::milliseconds(quietMs)) {
       const QString batch = batchOf(held_);
+      const QString traffic = ReplyAssembler::withCrLf(QString::fromUtf8(held_));
       held_.clear();
-      if (batch.isEmpty()) return;
+      if (traffic.isEmpty()) return;
       if (onBatch) onBatch(batch);
-      adapter->receiveSerial(batch, window);
+      adapter->receiveSerial(batch, window, traffic);
     }
   }
 

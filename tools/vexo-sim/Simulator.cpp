@@ -216,6 +216,11 @@ std::vector<Received> Simulator::sentChunks() const {
   return out;
 }
 
+void Simulator::setRecordingSent(bool on) {
+  std::lock_guard lock(mutex_);
+  recordingSent_ = on;
+}
+
 void Simulator::setReadingPaused(bool paused) {
   std::unique_lock lock(mutex_);
   readingPaused_ = paused;
@@ -424,7 +429,7 @@ int Simulator::flushDue() {
           outgoing_.pop_front();
           continue;
         }
-        sent_.push_back({QByteArray(bytes.constData(), n), Clock::now()});
+        if (recordingSent_) sent_.push_back({QByteArray(bytes.constData(), n), Clock::now()});
         bytes.remove(0, n);
         if (!bytes.isEmpty()) {
           waitWritable_ = true;

@@ -104,6 +104,8 @@ class Simulator {
   // What the simulator sent, one entry per write to the master, with the time it was written:
   // timing checks measure the simulator's own send times, not when a reader woke up.
   std::vector<Received> sentChunks() const;
+  // Off: nothing sent from now on is recorded (a long stream then costs the simulator no memory).
+  void setRecordingSent(bool on);
 
   // Reading the master: paused, nothing more is read, so the program's writes fill the pty and
   // then block; with a rate above 0 at most that many bytes a second are read (a slow adapter).
@@ -172,6 +174,7 @@ class Simulator {
   std::deque<Pending> outgoing_;
   BridgeHook bridgeHook_;
   std::vector<Received> sent_;
+  bool recordingSent_ = true;
   bool readingPaused_ = false;
   bool readingPausedSeen_ = false;  // as the thread last applied it
   int readRate_ = 0;

@@ -14,11 +14,14 @@ QStringList fileTypes() {
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* errorMessage) {
+  return writeFile(path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, errorMessage);
+}
+
+bool writeFile(const QString& path, const std::function<bool(QIODevice& file)>& write, QString* errorMessage) {
   QSaveFile file(path);
   // Unbuffered, so a write that stops short (a full disk, a size limit) is seen here: commit()
   // does not report a failure of its own final flush.
-  const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() &&
-                       file.commit();
+  const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && write(file) && file.commit();
   if (!written) {
     if (errorMessage) *errorMessage = QStringLiteral("Unable to save \"%1\": %2").arg(path, file.errorString());
     file.cancelWriting();
@@ -27,13 +30,20 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* errorMessa
 }
 
 bool saveLog(const QString& title, const QString& suggestedName, const std::function<QByteArray()>& content) {
+  return saveLog(title, suggestedName, [&content](QIODevice& file) {
+    const QByteArray bytes = content();
+    return file.write(bytes) == bytes.size();
+  });
+}
+
+bool saveLog(const QString& title, const QString& suggestedName, const std::function<bool(QIODevice& file)>& write) {
   // Many Linux homes have no Desktop folder; the dialog then opens in the home folder.
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   if (!QDir(folder).exists()) folder = QDir::homePath();
   const QString path = Services::instance().saveFileName(title, folder, suggestedName, fileTypes());
   if (path.isEmpty()) return false;
   QString error;
-  if (writeFile(path, content(), &error)) return true;
+  if (writeFile(path, write, &error)) return true;
   Services::instance().messageBox(error);
   return false;
 }

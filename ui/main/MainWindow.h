@@ -418,7 +418,7 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void createReplyAssembly();
   void setTarvo(std::shared_ptr<tarvoHostAdapter> adapter);
   void closeComPort();
-  void handBatchOn(const QString& batch);
+  void handBatchOn(const QString& batch, const QString& traffic);
   void discoveryBranch(const QString& batch);
   void connectToSelected();
   void requestDisconnect();
@@ -510,9 +510,13 @@ class MainWindow : public QMainWindow, public adapterWindow {
   quint32 spiClockRowsSentBack_ = 0;
 
   // ---- UART state (ui/panels/MainWindowUART.cpp) ----
-  // The traffic view as appended; bound to txtUartTraffic on first use.
+  // The newest part of the traffic as appended; bound to txtUartTraffic on first use.
   logTextView& uartTraffic();
   logTextView uartTraffic_;
+  // All of it since the last Clear: what Save writes.
+  uartTraffic::sessionFile uartSession_;
+  // Adds to the view and the session file; says once when the file cannot take it.
+  void appendUARTTraffic(const QString& text);
   // Received text whose end may begin a line-end sequence waits for the next batch, or for this
   // one-shot timer (made on first use), or for anything else to be appended to the view.
   uartTraffic::receivedText uartReceived_;

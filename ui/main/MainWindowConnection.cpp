@@ -112,7 +112,7 @@ void MainWindow::createReplyAssembly() {
       tarvo_->writeTimeoutCall().cancel();
     }
   };
-  assembler_->onBatch = [this](const QString& batch) { handBatchOn(batch); };
+  assembler_->onBatch = [this](const QString& batch, const QString& traffic) { handBatchOn(batch, traffic); };
   connect(lookTimer_, &QTimer::timeout, this, [this] { assembler_->lookTimeUp(); });
 }
 
@@ -120,13 +120,13 @@ void MainWindow::COMPort_DataAvailable() { assembler_->dataAvailable(); }
 
 void MainWindow::pollTimer_Action() { assembler_->quietTimeUp(); }
 
-void MainWindow::handBatchOn(const QString& batch) {
+void MainWindow::handBatchOn(const QString& batch, const QString& traffic) {
   if (connectedAdapter == 0) {
-    discoveryBranch(batch);
+    if (!batch.isEmpty()) discoveryBranch(batch);
     return;
   }
   // Held for the call: the reply handler may run nested event loops.
-  if (const std::shared_ptr<tarvoHostAdapter> adapter = tarvo_) adapter->receiveSerial(batch, *this);
+  if (const std::shared_ptr<tarvoHostAdapter> adapter = tarvo_) adapter->receiveSerial(batch, *this, traffic);
 }
 
 void MainWindow::closeComPort() {
@@ -227,6 +227,7 @@ void MainWindow::shutdown() {
     if (timer) timer->stop();
   }
   if (commandThread) commandThread->stop();
+  uartSession_.clear();  // the bridge's capture file goes with the program
 }
 
 void MainWindow::quitApplication() { App::quit(0); }

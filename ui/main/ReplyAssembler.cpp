@@ -2,6 +2,16 @@
 
 #include <utility>
 
+namespace {
+
+QString withoutFirstCrLf(QString text) {
+  const qsizetype first = text.indexOf(QLatin1String("\r\n"));
+  if (first >= 0) text.remove(first, 2);
+  return text;
+}
+
+}  // namespace
+
 ReplyAssembler::ReplyAssembler(Source& source, Timer& lookTimer, Timer& quietTimer,
                                std::function<qint64()> nowMs)
     : source_(source), lookTimer_(lookTimer), quietTimer_(quietTimer), nowMs_(std::move(nowMs)) {}
@@ -59,15 +69,20 @@ void ReplyAssembler::handOn() {
   const qsizetype whole = onlyCarry ? bytes.size() : completeUtf8Length(bytes);
   carry_ = bytes.mid(whole);
   bytes.truncate(whole);
-  // A local copy: the handler may run a nested event loop that assembles the next batch.
-  const QString batch = normalise(QString::fromUtf8(bytes));
-  if (batch.isEmpty()) {
+  const QString text = QString::fromUtf8(bytes);
+  // Local copies: the handler may run a nested event loop that assembles the next batch.
+  QString traffic = withCrLf(text);
+  const QString reply = withoutFirstCrLf(traffic);
+  // The CR of a CR LF cut between two batches has been handed on as a line ending already.
+  if (lastEndedWithCr_ && text.startsWith(u'\n')) traffic.remove(0, 2);
+  if (!text.isEmpty()) lastEndedWithCr_ = text.endsWith(u'\r');
+  if (traffic.isEmpty()) {
     // A reply that is only the start of a character would otherwise be waited for for ever,
     // and the command it answers with it.
     if (!carry_.isEmpty()) quietTimer_.start(int(growthLimitMs));
     return;
   }
-  if (onBatch) onBatch(batch);
+  if (onBatch) onBatch(reply, traffic);
 }
 
 void ReplyAssembler::reset() {
@@ -77,9 +92,10 @@ void ReplyAssembler::reset() {
   carry_.clear();
   lastLook_ = 0;
   growthSince_ = -1;
+  lastEndedWithCr_ = false;
 }
 
-QString ReplyAssembler::normalise(const QString& text) {
+QString ReplyAssembler::withCrLf(const QString& text) {
   QString out;
   out.reserve(text.size() + 8);
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -93,10 +109,10 @@ QString ReplyAssembler::normalise(const QString& text) {
       out += c;
     }
   }
-  const qsizetype first = out.indexOf(QLatin1String("\r\n"));
-  if (first >= 0) out.remove(first, 2);
   return out;
 }
+
+QString ReplyAssembler::normalise(const QString& text) { return withoutFirstCrLf(withCrLf(text)); }
 
 qsizetype ReplyAssembler::completeUtf8Length(const QByteArray& bytes) {
   const qsizetype n = bytes.size();

@@ -1,5 +1,6 @@
 // UART page.
 #include <QComboBox>
+#include <QIODevice>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -137,7 +138,7 @@ void MainWindow::btnUARTSend_Action() {
   // The view shows only what went out: a port that will not open or a full queue echoes nothing.
   if (adapter->sendSerial(typed + ending, tarvoHostAdapter::uartBridgeData)) {
     showHeldUARTText();
-    uartTraffic().append(typed + (rdoUartLineEndingNone->isChecked() ? QString() : uartTraffic::kLineEnd));
+    appendUARTTraffic(typed + (rdoUartLineEndingNone->isChecked() ? QString() : uartTraffic::kLineEnd));
   }
   txtUartTransmit->clear();
 }
@@ -149,12 +150,13 @@ bool MainWindow::txtUartTraffic_KeyDown(const QString& key) {
 void MainWindow::btnUARTClearLog_Action() {
   uartReceived_.clear();
   uartTraffic().clear();
+  uartSession_.clear();
 }
 
 void MainWindow::btnUARTSaveLog_Action() {
   showHeldUARTText();
   logExport::saveLog(QStringLiteral("Save UART Transaction Log As..."), QStringLiteral("UartLog"),
-                     [this] { return uartTraffic_.text().toUtf8(); });
+                     [this](QIODevice& file) { return uartSession_.copyTo(file); });
 }
 
 void MainWindow::updateUARTPanel(const QString& key, qint64 value, const QString& text) {
@@ -165,7 +167,7 @@ void MainWindow::updateUARTPanel(const QString& key, qint64 value, const QString
     }
     txtUartBaudRate->setText(QString::number(value));
   } else if (textIs(key, QStringLiteral("RXDATA"))) {
-    uartTraffic().append(uartReceived_.take(text));  // no scrolling: the user reads on
+    appendUARTTraffic(uartReceived_.take(text));  // no scrolling: the user reads on
     if (uartReceived_.holding()) {
       if (!uartReceivedTimer_) {
         uartReceivedTimer_ = new QTimer(this);
@@ -179,11 +181,27 @@ void MainWindow::updateUARTPanel(const QString& key, qint64 value, const QString
 }
 
 void MainWindow::showHeldUARTText() {
-  if (uartReceived_.holding()) uartTraffic().append(uartReceived_.flush());
+  if (uartReceived_.holding()) appendUARTTraffic(uartReceived_.flush());
+}
+
+void MainWindow::appendUARTTraffic(const QString& text) {
+  uartTraffic().append(text);
+  if (uartSession_.failed()) return;
+  uartSession_.append(text);
+  if (uartSession_.failed()) {
+    // The view goes on; only the saved log stops here.
+    Services::instance().messageBox(
+        QStringLiteral("Unable to keep the UART traffic in the temporary folder \"%1\": %2. The traffic view goes "
+                       "on, but a saved log will end here.")
+            .arg(uartSession_.failedPath(), uartSession_.errorString()));
+  }
 }
 
 logTextView& MainWindow::uartTraffic() {
-  if (!uartTraffic_.attached()) uartTraffic_.attach(txtUartTraffic);
+  if (!uartTraffic_.attached()) {
+    uartTraffic_.setLimits(uartTraffic::kShownLines, uartTraffic::kShownCharacters);
+    uartTraffic_.attach(txtUartTraffic);
+  }
   return uartTraffic_;
 }
 

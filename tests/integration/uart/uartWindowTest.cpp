@@ -10,9 +10,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 
@@ -21,9 +25,12 @@
 #include "protocol/serialQueue.h"
 #include "protocol/tarvoHostAdapter.h"
 #include "support/ConnectedWindow.h"
+#include "support/ScopedTempFolder.h"
 #include "support/wireOf.h"
 #include "support/fileBytes.h"
 #include "ui/common/enhanceTextField.h"
+#include "ui/panels/logTextView.h"
+#include "ui/panels/uartTraffic.h"
 
 namespace {
 
@@ -208,6 +215,73 @@ TEST_F(uartWindowTest, BridgeFromStartToStop) {
   f.window->btnUARTSaveLog->click();
   EXPECT_EQ(fileBytes(path), view.toUtf8());
   QFile::remove(path);
+}
+
+// Traffic with CR LF line ends arrives in bursts that are batches of their own, cut between two
+// lines, inside a CR LF and just before one: the view and the saved log keep every line end.
+TEST_F(uartWindowTest, TrafficKeepsEveryLineEndAcrossBursts) {
+  startBridge();
+  ASSERT_TRUE(f.settle());
+  f.sim->sendUnsolicited(
+      sim::Reply::raw("one\r\ntwo\r\n").then("three\r", 200).then("\nfour", 200).then("\r\nfive\r\n", 200));
+  ASSERT_TRUE(f.waitUntil([&] { return f.window->txtUartTraffic->toPlainText().contains("five"); }));
+  EXPECT_EQ(f.window->txtUartTraffic->toPlainText(), "one\ntwo\nthree\nfour\nfive\n");
+
+  QTemporaryDir dir;
+  f.services.saveAnswers.push_back(dir.filePath(QStringLiteral("UartLog.txt")));
+  f.window->btnUARTSaveLog->click();
+  EXPECT_EQ(fileBytes(dir.filePath(QStringLiteral("UartLog.txt"))), "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
+}
+
+// A capture longer than the view holds: the view shows its newest lines, Save writes all of it
+// from the session's temporary file, which Clear and Exit remove.
+TEST_F(uartWindowTest, ALongCaptureShowsItsNewestLinesAndSavesThemAll) {
+  QTemporaryDir temp;
+  const ScopedTempFolder tempFolder(temp.path());
+  startBridge();
+  ASSERT_TRUE(f.settle());
+  const auto line = [](qint64 n) { return QByteArray("line ") + QByteArray::number(n) + "\r\n"; };
+  constexpr qint64 kLines = uartTraffic::kShownLines * 3 / 2;
+  QByteArray all;
+  sim::Reply bursts;
+  for (qint64 n = 0; n < kLines; n += kLines / 4 + 1) {
+    QByteArray burst;
+    for (qint64 i = n; i < std::min(kLines, n + kLines / 4 + 1); ++i) burst += line(i);
+    all += burst;
+    bursts.then(burst, 100);
+  }
+  f.sim->sendUnsolicited(bursts);
+  const QTextDocument& view = *f.window->txtUartTraffic->document();
+  ASSERT_TRUE(f.waitUntil([&] { return view.lastBlock().previous().text().toLatin1() + "\r\n" == line(kLines - 1); },
+                          30000));
+  // The newest lines, as many as the view holds (the last block is the empty one after the last
+  // line end), and no more than the limit lets it.
+  const qint64 shown = view.blockCount() - 1;
+  EXPECT_GE(shown, uartTraffic::kShownLines);
+  EXPECT_LE(shown, uartTraffic::kShownLines + uartTraffic::kShownLines / logTextView::kSlack);
+  EXPECT_EQ(view.firstBlock().text().toLatin1() + "\r\n", line(kLines - shown));
+  EXPECT_EQ(ScopedTempFolder::openFiles(temp.path()), 1);
+
+  QTemporaryDir saves;
+  const QString path = saves.filePath(QStringLiteral("UartLog.txt"));
+  f.services.saveAnswers.push_back(path);
+  f.window->btnUARTSaveLog->click();
+  EXPECT_TRUE(fileBytes(path) == all) << "the saved log differs from what was received";
+
+  f.window->btnUARTClearLog->click();
+  EXPECT_EQ(f.window->txtUartTraffic->toPlainText(), QString());
+  EXPECT_EQ(ScopedTempFolder::openFiles(temp.path()), 0);
+  f.services.saveAnswers.push_back(path);
+  f.window->btnUARTSaveLog->click();
+  EXPECT_EQ(fileBytes(path), QByteArray());
+
+  f.sim->sendUnsolicited(line(0));
+  ASSERT_TRUE(f.waitUntil([&] { return ScopedTempFolder::openFiles(temp.path()) == 1; }));
+  f.window->btnExit->click();
+  ASSERT_TRUE(f.waitUntil([&] { return f.exitCodes == QList<int>{0}; }));
+  EXPECT_EQ(ScopedTempFolder::openFiles(temp.path()), 0);
+  EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  EXPECT_TRUE(f.services.messages.isEmpty()) << f.services.messages.join('\n').toStdString();
 }
 
 TEST_F(uartWindowTest, SendEchoesOnlyWhatWasQueued) {

@@ -67,7 +67,10 @@ class ReplyAssemblerTest : public testing::Test {
   ReplyAssemblerTest() {
     clock.timers = {&look, &quiet};
     assembler.onGrowth = [this] { ++growths; };
-    assembler.onBatch = [this](const QString& text) { batches.push_back({text, clock.now}); };
+    assembler.onBatch = [this](const QString& text, const QString& asTraffic) {
+      batches.push_back({text, clock.now});
+      traffic.push_back(asTraffic);
+    };
   }
 
   // Bytes arriving at a time, as the port reports them.
@@ -83,6 +86,7 @@ class ReplyAssemblerTest : public testing::Test {
   FakeClock::Timer quiet{clock, [this] { assembler.quietTimeUp(); }};
   ReplyAssembler assembler{port, look, quiet, [this] { return clock.now; }};
   std::vector<Batch> batches;
+  std::vector<QString> traffic;  // each batch's traffic form
   int growths = 0;
 };
 
@@ -131,10 +135,18 @@ TEST_F(ReplyAssemblerTest, AnArrivalWithNothingPendingHandsNothingOn) {
   EXPECT_TRUE(batches.empty());
 }
 
-TEST_F(ReplyAssemblerTest, ALineEndingAloneIsNoBatch) {
-  arrive(0, "\r\n");
+// Bridge traffic is read with every line ending, also where a batch begins or ends, or is
+// nothing else; a CR LF cut between two batches stays one line ending.
+TEST_F(ReplyAssemblerTest, TrafficKeepsEveryLineEndingAcrossBatches) {
+  arrive(0, "one\r\ntwo\r\n");
+  arrive(100, "three\r");
+  arrive(200, "\nfour\n");
+  arrive(300, "\r\n");
+  arrive(400, "\n");
   clock.advanceTo(1000);
-  EXPECT_TRUE(batches.empty());
+  EXPECT_EQ(traffic, (std::vector<QString>{"one\r\ntwo\r\n", "three\r\n", "four\r\n", "\r\n", "\r\n"}));
+  // The reply form is unchanged: each batch without its first line ending.
+  EXPECT_EQ(batches, (std::vector<Batch>{{"onetwo\r\n", 40}, {"three", 140}, {"four\r\n", 240}, {"", 340}, {"", 440}}));
 }
 
 TEST_F(ReplyAssemblerTest, ResetDropsWhatIsHeldAndItsTimers) {

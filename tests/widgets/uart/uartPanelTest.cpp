@@ -17,13 +17,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "support/EventWait.h"
 #include "support/FileSizeLimit.h"
 #include "support/fileBytes.h"
 #include "support/RecordingServices.h"
+#include "support/ScopedTempFolder.h"
 #include "ui/common/enhanceTextField.h"
 #include "ui/main/MainWindow.h"
+#include "ui/panels/logTextView.h"
+#include "ui/panels/uartTraffic.h"
 
 namespace {
 
@@ -236,5 +240,70 @@ TEST_F(uartPanelTest, ClearThenSaveWritesAnEmptyFileAndAFailedSaveKeepsTheOldOne
   window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral("after"));
   EXPECT_EQ(window->txtUartTraffic->toPlainText(), "after");
 }
+
+// A stream without line ends is one line that never ends: the view still holds only its newest
+// characters, and Save writes all of them.
+TEST_F(uartPanelTest, ALineWithoutEndIsShownByItsNewestCharacters) {
+  QString all;
+  for (int i = 0; all.size() < 2 * uartTraffic::kShownCharacters; ++i) {
+    const QString piece(1000000, QChar(u'a' + i % 26));
+    all += piece;
+    window->updateUARTPanel(QStringLiteral("RXDATA"), 1, piece);
+  }
+  const QString shown = window->txtUartTraffic->toPlainText();
+  EXPECT_GE(shown.size(), uartTraffic::kShownCharacters);
+  EXPECT_LE(shown.size(), uartTraffic::kShownCharacters + uartTraffic::kShownCharacters / logTextView::kSlack);
+  EXPECT_TRUE(all.endsWith(shown));
+  services.saveAnswers.push_back(dir.filePath(QStringLiteral("UartLog.txt")));
+  window->btnUARTSaveLog_Action();
+  EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("UartLog.txt"))) == all.toUtf8());
+}
+
+// The session's temporary file cannot take the traffic: once it is full, or when the temp folder
+// cannot hold it at all. That is said once; the view goes on, a save holds what was kept before,
+// and Clear starts a new session that is kept again.
+struct SessionFailure {
+  const char* name;
+  bool folderMissing;  // else the file fills up
+  const char* keptBeforeClear;
+};
+
+void PrintTo(const SessionFailure& c, std::ostream* os) { *os << c.name; }
+
+class uartSessionFailureTest : public uartPanelTest, public ::testing::WithParamInterface<SessionFailure> {};
+
+TEST_P(uartSessionFailureTest, IsSaidOnceAndTheViewGoesOn) {
+  const SessionFailure& c = GetParam();
+  const QString folder = c.folderMissing ? dir.filePath(QStringLiteral("missing")) : dir.filePath(QStringLiteral("temp"));
+  if (!c.folderMissing) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+  }
+  {
+    const ScopedTempFolder tempFolder(folder);
+    std::optional<FileSizeLimit> full;
+    if (!c.folderMissing) full.emplace(16);
+    for (const char* text : {"0123456789", "abcdefghij", "more"}) {
+      window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QString::fromLatin1(text));
+    }
+  }
+  ASSERT_EQ(services.messages.size(), 1) << services.messages.join('\n').toStdString();
+  EXPECT_TRUE(services.messages.at(0).contains(folder)) << services.messages.at(0).toStdString();
+  EXPECT_EQ(window->txtUartTraffic->toPlainText(), "0123456789abcdefghijmore");
+  const QString path = dir.filePath(QStringLiteral("UartLog.txt"));
+  services.saveAnswers.push_back(path);
+  window->btnUARTSaveLog_Action();
+  EXPECT_EQ(fileBytes(path), c.keptBeforeClear);
+
+  window->btnUARTClearLog_Action();
+  window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral("after"));
+  services.saveAnswers.push_back(path);
+  window->btnUARTSaveLog_Action();
+  EXPECT_EQ(fileBytes(path), "after");
+  EXPECT_EQ(services.messages.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, uartSessionFailureTest,
+                         ::testing::Values(SessionFailure{"FileFull", false, "0123456789"},
+                                           SessionFailure{"TempFolderMissing", true, ""}));
 
 }  // namespace

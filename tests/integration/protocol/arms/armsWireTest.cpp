@@ -161,7 +161,7 @@ TEST_F(tarvoHostAdapterBridgeWire, PassesTrafficBothWaysUntilTheEscape) {
   sim.sendUnsolicited("-NG\r\nline two\r\n", 200);
   ASSERT_TRUE(pumpUntil([&] { return calls().size() == 2; }));
   EXPECT_EQ(calls(), QStringList({"updateUARTPanel(RXDATA, 1, +MODE 0 ?\\n)",
-                                  "updateUARTPanel(RXDATA, 1, -NGline two\r\n)"}));
+                                  "updateUARTPanel(RXDATA, 1, -NG\r\nline two\r\n)"}));
   EXPECT_EQ(sim.received(), "+MODE 0 ?\\n") << "bridge text goes out without a line ending";
   EXPECT_TRUE(commands().isEmpty()) << "the adapter took bridge text for a command";
 

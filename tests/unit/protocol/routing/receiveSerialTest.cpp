@@ -105,6 +105,46 @@ TEST_P(receiveSerialRouteTest, RoutesTheBatchToExactlyOneConsumer) {
 INSTANTIATE_TEST_SUITE_P(Cases, receiveSerialRouteTest, ::testing::ValuesIn(kRouteCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Bridge traffic is shown with every line ending it arrived with, not in the reply form, which
+// joins its first two lines; line endings alone answer no command.
+struct TrafficCase {
+  const char* name;
+  bool bridgeOpen;
+  const char* head;  // "none", "unwritten", "written"
+  const char* batch;
+  const char* traffic;
+  const char* shown;  // nullptr: nothing reaches the view
+};
+
+const TrafficCase kTrafficCases[] = {
+    {"TrafficKeepsTheLineEndingAfterItsFirstLine", true, "none", "onetwo\r\n", "one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+    {"LineEndingsAloneAreTraffic", true, "none", "", "\r\n", "\r\n"},
+    {"LineEndingsAloneBeforeAnUnwrittenHeadAreTraffic", true, "unwritten", "", "\r\n\r\n", "\r\n\r\n"},
+    {"LineEndingsAloneAnswerNoWrittenCommand", true, "written", "", "\r\n", nullptr},
+    {"LineEndingsAloneWithTheBridgeClosedDoNothing", false, "written", "", "\r\n", nullptr},
+};
+
+void PrintTo(const TrafficCase& c, std::ostream* os) { *os << c.name; }
+
+class receiveSerialTrafficTest : public receiveSerialTest, public ::testing::WithParamInterface<TrafficCase> {};
+
+TEST_P(receiveSerialTrafficTest, ShowsTrafficAsReceivedAndLeavesTheCommandInFlight) {
+  const TrafficCase& c = GetParam();
+  adapter->uart0BridgeOpen = c.bridgeOpen;
+  const QString head = QString::fromLatin1(c.head);
+  std::shared_ptr<serialCommand> command;
+  if (head != "none") command = inFlight(tarvoHostAdapter::modeQuery, head == "written");
+  adapter->receiveSerial(QString::fromLatin1(c.batch), window, QString::fromLatin1(c.traffic));
+  EXPECT_EQ(window.callTexts(), c.shown ? QStringList{QString("updateUARTPanel(RXDATA, 1, %1)").arg(c.shown)} : QStringList{});
+  if (command) {
+    EXPECT_EQ(queue().peek(), command);
+    EXPECT_EQ(queue().waitForResponse(), head == "written");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, receiveSerialTrafficTest, ::testing::ValuesIn(kTrafficCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(receiveSerialTest, WholeBusScanStaysAtTheHeadUntilTheBatchThatEndsIt) {
   auto scan = inFlight(tarvoHostAdapter::i2cScanBus, true, false, QStringLiteral("I2C0 SCAN"));
   auto behind = std::make_shared<serialCommand>(QStringLiteral("I2C0 CLK ?"), tarvoHostAdapter::i2cClockQuery, false);
