@@ -491,16 +491,17 @@ TEST_P(uartFirstTrafficTest, TrafficWithTheStartsAnswerOpensTheBridge) {
   f.sim->overrideMatching([](const QByteArray& command) { return sim::sameText(command, "UART0 BEGIN"); },
                           [ok](const QByteArray&, sim::DeviceState& s) {
                             s.bridgeMode = true;
-                            return sim::Reply::raw(ok + "\r\nhello\r\n");
+                            // The target's first line is an empty one, then two more.
+                            return sim::Reply::raw(ok + "\r\n\r\nhello\r\nthere\r\n");
                           },
                           1);
   f.window->btnUARTStartStop->click();
   const auto viewHolds = [&](const char* text) { return f.window->txtUartTraffic->toPlainText().contains(text); };
-  EXPECT_TRUE(f.waitUntil([&] { return viewHolds("hello"); }));
+  EXPECT_TRUE(f.waitUntil([&] { return viewHolds("there"); }));
   EXPECT_TRUE(f.window->tarvo()->uart0BridgeOpen);
   f.sim->sendUnsolicited("world\r\n");
   EXPECT_TRUE(f.waitUntil([&] { return viewHolds("world"); })) << "later traffic is dropped";
-  EXPECT_FALSE(f.window->txtUartTraffic->toPlainText().contains(QString::fromLatin1(ok), Qt::CaseInsensitive));
+  EXPECT_EQ(f.window->txtUartTraffic->toPlainText(), "\nhello\nthere\nworld\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, uartFirstTrafficTest, ::testing::Values("-OK", "-ok"),
