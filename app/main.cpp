@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "platform/Allocator.h"
 #include "platform/Services.h"
 #include "platform/widgets/WidgetServices.h"
 #include "ui/main/MainWindow.h"
@@ -7,6 +8,7 @@
 #include <exception>
 
 int main(int argc, char** argv) {
+  releaseLargeBlocksWhenFreed();
   // High-resolution displays are always handled by Qt 6; nothing to switch on.
   tarvoFileSet::HEX();
   App app(argc, argv);

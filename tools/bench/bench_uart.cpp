@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Allocator.h"
 #include "platform/Services.h"
 #include "protocol/serialQueue.h"
 #include "protocol/tarvoHostAdapter.h"
@@ -121,6 +122,7 @@ bool fail(const char* what) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  releaseLargeBlocksWhenFreed();  // as the program does at start
   QApplication app(argc, argv);
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
   constexpr qint64 kBytesPerSecond = 1000 * 1000;
@@ -173,12 +175,13 @@ int main(int argc, char** argv) {
   });
   probe.start(kTickMs);
 
-  // The stream, paced by the clock: each tick sends what the rate owes by then. Once a second the
-  // feeder also takes the process's resident memory.
+  // The stream, paced by the clock: each tick sends what the rate owes by then. Ten times a second
+  // the feeder also takes the process's resident memory: the allocator's ups and downs weigh less
+  // in the slope of many samples.
   std::atomic<qint64> sentBytes{0};
   std::atomic<qint64> sentLines{0};
   std::mutex samplesMutex;
-  std::vector<std::pair<double, double>> samples;  // (MB sent, MB resident), once a second
+  std::vector<std::pair<double, double>> samples;  // (MB sent, MB resident), ten times a second
   std::vector<double> sampleSeconds;  // when each was taken, in seconds into the stream
   std::atomic<bool> feeding{true};
   const double residentBefore = residentMB();
@@ -190,7 +193,7 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     qint64 line = 0;
     qint64 bytes = 0;
-    constexpr int kTicksPerSample = 1000 / kTickMs;
+    constexpr int kTicksPerSample = 100 / kTickMs;
     for (int tick = 1; tick <= seconds * 1000 / kTickMs; ++tick) {
       std::this_thread::sleep_until(start + std::chrono::milliseconds(tick * kTickMs));
       QByteArray chunk;
