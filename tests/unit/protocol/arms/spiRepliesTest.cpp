@@ -132,19 +132,18 @@ TEST_F(tarvoHostAdapterSPILog, TwoRecordsAndTheirScroll) {
   const QString after = replyGrammar::timeText();
   EXPECT_EQ(window.spiLogScrollTop, 5);
 
-  // The clock may turn over between the two readings of the time.
-  auto record = [](const QString& time, const char* cs, const char* tx, const char* rx) {
-    return QStringLiteral("Time: ") + time + QStringLiteral("\nCS: ") + QLatin1String(cs) +
-           QStringLiteral("\nTX (MOSI): ") + QLatin1String(tx) + QStringLiteral("\nRX (MISO): ") +
-           QLatin1String(rx) + QStringLiteral("\n\n");
+  // Each record's time is taken between the two readings of the clock; the fixed form orders as text.
+  auto expectRecord = [&](const QString& got, const char* cs, const char* tx, const char* rx) {
+    const QString head = QStringLiteral("Time: ");
+    const qsizetype timeEnd = got.indexOf(u'\n');
+    const QString time = got.mid(head.size(), timeEnd - head.size());
+    EXPECT_TRUE(got.startsWith(head) && before <= time && time <= after) << got.toStdString();
+    EXPECT_EQ(got.mid(timeEnd), QStringLiteral("\nCS: ") + QLatin1String(cs) + QStringLiteral("\nTX (MOSI): ") +
+                                    QLatin1String(tx) + QStringLiteral("\nRX (MISO): ") + QLatin1String(rx) +
+                                    QStringLiteral("\n\n"));
   };
-  EXPECT_TRUE(first == record(before, "SS1/IO1", "0xAA 0xBB", "AABB") ||
-              first == record(after, "SS1/IO1", "0xAA 0xBB", "AABB"))
-      << first.toStdString();
-  const QString second = window.spiLog.mid(first.size());
-  EXPECT_TRUE(second == record(before, "SS0/IO0", "01 02 03", "0A 0B 0C") ||
-              second == record(after, "SS0/IO0", "01 02 03", "0A 0B 0C"))
-      << second.toStdString();
+  expectRecord(first, "SS1/IO1", "0xAA 0xBB", "AABB");
+  expectRecord(window.spiLog.mid(first.size()), "SS0/IO0", "01 02 03", "0A 0B 0C");
   EXPECT_EQ(window.callsNamed(QStringLiteral("appendSPILog")).size(), 2) << "one append per record";
 }
 
