@@ -60,9 +60,12 @@ void logTextView::trim() {
   keptLineEnds_ -= lines;
   if (view_ == nullptr) return;
   // The area ends its lines where the kept text does: the same number of lines goes.
-  QTextCursor start(view_->document());
-  start.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, int(lines));
-  start.setPosition(std::min<qsizetype>(start.position() + partial, view_->document()->characterCount() - 1),
+  // Found by number, not by stepping a cursor over the lines: each step would lay its line out.
+  QTextDocument& document = *view_->document();
+  const qsizetype last = document.characterCount() - 1;
+  const QTextBlock firstKept = document.findBlockByNumber(int(lines));
+  QTextCursor start(&document);
+  start.setPosition(std::min<qsizetype>((firstKept.isValid() ? firstKept.position() : last) + partial, last),
                     QTextCursor::KeepAnchor);
   writing_ = true;
   start.removeSelectedText();
