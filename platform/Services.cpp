@@ -28,6 +28,14 @@ std::atomic<Services*> installed{nullptr};
 
 }  // namespace
 
+std::unique_ptr<Services::Progress> Services::progress(const QString&, const QString&) {
+  class unseen : public Progress {
+   public:
+    bool update(qint64, qint64) override { return true; }
+  };
+  return std::make_unique<unseen>();
+}
+
 Services& Services::instance() {
   Services* services = installed.load();
   return services ? *services : fallback;

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
 // What the program asks of the user's desktop: message boxes, dialogs, the browser and sleeping
 // the GUI thread. Tests install their own to answer dialogs, record texts and shorten sleeps.
 class Services {
@@ -24,6 +26,17 @@ class Services {
                                const QStringList& filters) = 0;
   // Blocks the calling (GUI) thread for ms milliseconds without running its event loop.
   virtual void sleepGui(int ms) = 0;
+
+  // How far a long task of the GUI thread has come. The user sees it once the task has taken
+  // about a second, and may cancel it.
+  class Progress {
+   public:
+    virtual ~Progress() = default;
+    // False once the user has cancelled.
+    virtual bool update(qint64 done, qint64 total) = 0;
+  };
+  // Shows nothing and is never cancelled, unless overridden.
+  virtual std::unique_ptr<Progress> progress(const QString& title, const QString& label);
 
   // The installed services; set once at start-up (and by tests). Until then, or after
   // setInstance(nullptr), a fallback logs texts, declines dialogs and opens nothing.

@@ -4,8 +4,11 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
+
+#include <algorithm>
 
 void WidgetServices::messageBox(const QString& text) {
   QMessageBox box(QApplication::activeWindow());
@@ -48,3 +51,33 @@ QString WidgetServices::saveFileName(const QString& title, const QString& folder
 }
 
 void WidgetServices::sleepGui(int ms) { QThread::msleep(static_cast<unsigned long>(ms > 0 ? ms : 0)); }
+
+namespace {
+
+class dialogProgress : public Services::Progress {
+ public:
+  dialogProgress(const QString& title, const QString& label)
+      : dialog_(label, QStringLiteral("Cancel"), 0, kSteps, QApplication::activeWindow()) {
+    dialog_.setWindowTitle(title);
+    // Nothing else is pressed while it shows: the task runs inside the handler that started it.
+    dialog_.setWindowModality(Qt::ApplicationModal);
+    dialog_.setMinimumDuration(1000);
+    dialog_.setAutoClose(false);
+    dialog_.setAutoReset(false);
+    dialog_.setValue(0);
+  }
+  bool update(qint64 done, qint64 total) override {
+    dialog_.setValue(total > 0 ? int(kSteps * std::min(done, total) / total) : 0);
+    return !dialog_.wasCanceled();
+  }
+
+ private:
+  static constexpr int kSteps = 1000;
+  QProgressDialog dialog_;
+};
+
+}  // namespace
+
+std::unique_ptr<Services::Progress> WidgetServices::progress(const QString& title, const QString& label) {
+  return std::make_unique<dialogProgress>(title, label);
+}

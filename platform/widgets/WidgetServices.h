@@ -2,7 +2,7 @@
 
 #include "platform/Services.h"
 
-// The desktop's services: Qt message boxes, the system browser and a plain thread sleep.
+// The desktop's services: Qt message boxes and dialogs, the system browser and a plain thread sleep.
 class WidgetServices : public Services {
  public:
   void messageBox(const QString& text) override;
@@ -12,4 +12,5 @@ class WidgetServices : public Services {
   QString saveFileName(const QString& title, const QString& folder, const QString& suggestedName,
                        const QStringList& filters) override;
   void sleepGui(int ms) override;
+  std::unique_ptr<Progress> progress(const QString& title, const QString& label) override;
 };

@@ -44,3 +44,17 @@ void RecordingServices::sleepGui(int ms) {
     QThread::msleep(static_cast<unsigned long>(real));
   }
 }
+
+std::unique_ptr<Services::Progress> RecordingServices::progress(const QString& title, const QString&) {
+  class told : public Progress {
+   public:
+    explicit told(RecordingServices& services) : services_(services) {}
+    bool update(qint64 done, qint64 total) override { return !services_.onProgress || services_.onProgress(done, total); }
+
+   private:
+    RecordingServices& services_;
+  };
+  progressTitles << title;
+  if (record) record(QStringLiteral("progress"), {title});
+  return std::make_unique<told>(*this);
+}

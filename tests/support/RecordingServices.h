@@ -46,6 +46,8 @@ class RecordingServices : public Services {
   QString saveFileName(const QString& title, const QString& folder, const QString& suggestedName,
                        const QStringList& filters) override;
   void sleepGui(int ms) override;
+  // Records the task's title; each update is told to onProgress, whose false cancels the task.
+  std::unique_ptr<Progress> progress(const QString& title, const QString& label) override;
 
   // Scripted answers of the next dialogs, in order (true presses the action button); once they
   // are used up every dialog gets dialogAnswer.
@@ -65,6 +67,8 @@ class RecordingServices : public Services {
   bool dialogAnswer = false;
   double sleepScale;
   std::function<void(int ms)> onSleep;
+  QStringList progressTitles;
+  std::function<bool(qint64 done, qint64 total)> onProgress;
   // Also told of every call, for a log that interleaves with other fakes' calls.
   std::function<void(const QString& name, const QVariantList& args)> record;
 

@@ -5,25 +5,26 @@
 #include <QFileInfo>
 #include <QString>
 
-// While it lives, the system temp folder of this process (QDir::tempPath()) is `path`, which need
-// not exist; what was set before comes back afterwards.
-class ScopedTempFolder {
+// While it lives, the folder the environment variable `name` names for this process is `path`,
+// which need not exist; what was set before comes back afterwards.
+class ScopedFolderVariable {
  public:
-  explicit ScopedTempFolder(const QString& path) : had_(qEnvironmentVariableIsSet("TMPDIR")), saved_(qgetenv("TMPDIR")) {
-    qputenv("TMPDIR", path.toLocal8Bit());
+  ScopedFolderVariable(const char* name, const QString& path)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), saved_(qgetenv(name)) {
+    qputenv(name, path.toLocal8Bit());
   }
-  ~ScopedTempFolder() {
+  ~ScopedFolderVariable() {
     if (had_) {
-      qputenv("TMPDIR", saved_);
+      qputenv(name_, saved_);
     } else {
-      qunsetenv("TMPDIR");
+      qunsetenv(name_);
     }
   }
-  ScopedTempFolder(const ScopedTempFolder&) = delete;
-  ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+  ScopedFolderVariable(const ScopedFolderVariable&) = delete;
+  ScopedFolderVariable& operator=(const ScopedFolderVariable&) = delete;
 
-  // How many files in `folder` this process holds open, named or not (a temporary file may have
-  // no name in its folder until one is asked for).
+  // How many files in `folder` or below it this process holds open, named or not (a temporary
+  // file may have no name in its folder until one is asked for).
   static int openFiles(const QString& folder) {
     int count = 0;
     const QDir descriptors(QStringLiteral("/proc/self/fd"));
@@ -34,6 +35,19 @@ class ScopedTempFolder {
   }
 
  private:
+  const char* name_;
   bool had_;
   QByteArray saved_;
+};
+
+// The system temp folder (QDir::tempPath()).
+class ScopedTempFolder : public ScopedFolderVariable {
+ public:
+  explicit ScopedTempFolder(const QString& path) : ScopedFolderVariable("TMPDIR", path) {}
+};
+
+// The user's cache folder: the program's own cache folder is a folder below it.
+class ScopedCacheFolder : public ScopedFolderVariable {
+ public:
+  explicit ScopedCacheFolder(const QString& path) : ScopedFolderVariable("XDG_CACHE_HOME", path) {}
 };

@@ -15,16 +15,25 @@ namespace logExport {
 // The two file types, in the dialog's order.
 QStringList fileTypes();
 
+// How a write piece by piece ended. A cancelled one is the user's choice: nothing is said.
+enum class pieceWrite { written, failed, cancelled };
+
 // Asks for a file name; cancelled: nothing is written and false is returned. Otherwise writes what
 // `content` makes; true when the file was written.
 bool saveLog(const QString& title, const QString& suggestedName, const std::function<QByteArray()>& content);
 // The same for content too large to be held at once: `write` puts it into the file piece by
-// piece, false when it could not.
-bool saveLog(const QString& title, const QString& suggestedName, const std::function<bool(QIODevice& file)>& write);
+// piece. A file not written whole (failed or cancelled) leaves nothing behind.
+bool saveLog(const QString& title, const QString& suggestedName, const std::function<pieceWrite(QIODevice& file)>& write);
 
 // Writes `bytes` as the whole new content of `path`; an existing file is replaced only once the
-// new one is complete. On failure the message names the file and the reason.
+// new one is complete. On failure the message names the file and the reason; a cancelled write
+// leaves it empty.
 bool writeFile(const QString& path, const QByteArray& bytes, QString* errorMessage);
-bool writeFile(const QString& path, const std::function<bool(QIODevice& file)>& write, QString* errorMessage);
+bool writeFile(const QString& path, const std::function<pieceWrite(QIODevice& file)>& write, QString* errorMessage);
+
+// Writes all of `bytes`. A write that stops short (a full disk, a size limit) is tried again for
+// the rest, so that a failure leaves the system's reason in the device's errorString().
+bool writeAll(QIODevice& out, const char* bytes, qint64 size);
+inline bool writeAll(QIODevice& out, const QByteArray& bytes) { return writeAll(out, bytes.constData(), bytes.size()); }
 
 }  // namespace logExport

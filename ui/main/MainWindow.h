@@ -515,8 +515,12 @@ class MainWindow : public QMainWindow, public adapterWindow {
   logTextView uartTraffic_;
   // All of it since the last Clear: what Save writes.
   uartTraffic::sessionFile uartSession_;
+  // Where the view breaks lines too long to show as they are.
+  uartTraffic::shownLines uartShownLines_;
   // Adds to the view and the session file; says once when the file cannot take it.
   void appendUARTTraffic(const QString& text);
+  // Set while Save copies the session: the capture goes on meanwhile, Save waits.
+  bool uartSaving_ = false;
   // Received text whose end may begin a line-end sequence waits for the next batch, or for this
   // one-shot timer (made on first use), or for anything else to be appended to the view.
   uartTraffic::receivedText uartReceived_;

@@ -1,11 +1,13 @@
 // UART page.
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include "platform/Services.h"
@@ -150,13 +152,27 @@ bool MainWindow::txtUartTraffic_KeyDown(const QString& key) {
 void MainWindow::btnUARTClearLog_Action() {
   uartReceived_.clear();
   uartTraffic().clear();
+  uartShownLines_.clear();
   uartSession_.clear();
 }
 
 void MainWindow::btnUARTSaveLog_Action() {
+  if (uartSaving_) return;  // its button is back once the save under way has ended
   showHeldUARTText();
-  logExport::saveLog(QStringLiteral("Save UART Transaction Log As..."), QStringLiteral("UartLog"),
-                     [this](QIODevice& file) { return uartSession_.copyTo(file); });
+  // The file holds the session up to this press; a long one is copied while the capture goes on.
+  const uartTraffic::sessionFile::keptPart kept = uartSession_.kept();
+  const QScopedValueRollback saving(uartSaving_, true);
+  btnUARTSaveLog->setEnabled(false);
+  const QString title = QStringLiteral("Save UART Transaction Log As...");
+  logExport::saveLog(title, QStringLiteral("UartLog"), [&](QIODevice& file) {
+    const std::unique_ptr<Services::Progress> progress =
+        Services::instance().progress(title, QStringLiteral("Saving the UART traffic..."));
+    return kept.copyTo(file, [&](qint64 done) {
+      QCoreApplication::processEvents();
+      return progress->update(done, kept.size());
+    });
+  });
+  btnUARTSaveLog->setEnabled(true);
 }
 
 void MainWindow::updateUARTPanel(const QString& key, qint64 value, const QString& text) {
@@ -185,14 +201,14 @@ void MainWindow::showHeldUARTText() {
 }
 
 void MainWindow::appendUARTTraffic(const QString& text) {
-  uartTraffic().append(text);
+  uartTraffic().append(uartShownLines_.take(text));
   if (uartSession_.failed()) return;
   uartSession_.append(text);
   if (uartSession_.failed()) {
     // The view goes on; only the saved log stops here.
     Services::instance().messageBox(
-        QStringLiteral("Unable to keep the UART traffic in the temporary folder \"%1\": %2. The traffic view goes "
-                       "on, but a saved log will end here.")
+        QStringLiteral("Unable to keep the UART traffic in the folder \"%1\": %2. The traffic view goes on, but a "
+                       "saved log will end here.")
             .arg(uartSession_.failedPath(), uartSession_.errorString()));
   }
 }

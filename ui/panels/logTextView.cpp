@@ -11,14 +11,13 @@
 
 namespace {
 
-// A line ends as the area ends its lines (blocks): at CR LF, a lone CR or LF, or a paragraph
-// separator. `from` is where counting starts; `most` stops it early, and `end` then says where the
-// last line end counted ends.
+// A line ends as the area ends its lines (blocks). `from` is where counting starts; `most` stops it
+// early, and `end` then says where the last line end counted ends.
 qsizetype countLineEnds(const QString& text, qsizetype from = 0, qsizetype most = -1, qsizetype* end = nullptr) {
   qsizetype count = 0;
   for (qsizetype i = from; i < text.size() && count != most; ++i) {
     const QChar c = text[i];
-    if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator) {
+    if (logTextView::endsLine(c)) {
       if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
       ++count;
       if (end) *end = i + 1;
@@ -28,6 +27,11 @@ qsizetype countLineEnds(const QString& text, qsizetype from = 0, qsizetype most 
 }
 
 }  // namespace
+
+bool logTextView::endsLine(QChar c) {
+  // U+FDD0 and U+FDD1 are the document's own marks for the start and end of a frame.
+  return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
 
 void logTextView::setLimits(qsizetype lines, qsizetype characters) {
   lineLimit_ = lines;

@@ -27,6 +27,10 @@ class logTextView {
   void clear();
   const QString& text() const { return text_; }
 
+  // Whether the area ends a line (a block) at this character: CR, LF, a paragraph separator, or
+  // the document's frame marks. A CR LF ends one line.
+  static bool endsLine(QChar c);
+
   // The area's line (block, counted from 0) that holds the character at `position` of the kept
   // text; the end of the text is on the last line. For an area without a line limit.
   int lineOfPosition(qsizetype position) const;

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+#include "ui/common/logExport.h"
 
 class QIODevice;
 
@@ -18,6 +21,10 @@ inline const QString kLineEnd = QStringLiteral("\n");
 // sessionFile.
 inline constexpr qsizetype kShownLines = 100000;
 inline constexpr qsizetype kShownCharacters = 2000000;
+
+// The longest line the view shows. The view lays a line out again whenever text is added to it,
+// so a line that never ends would make every append cost more than the last.
+inline constexpr qsizetype kShownLineWidth = 1024;
 
 // Received text as the view shows it: backslash-n backslash-r, then backslash-n, then
 // backslash-r, each made a line end; everything else as delivered.
@@ -39,10 +46,23 @@ class receivedText {
   QString held_;
 };
 
-// The whole session's traffic as the view was given it, in a temporary file of the system's temp
-// folder: made with the first text, removed by clear() and with the object (and by the system when
-// the program ends in any other way, where the file system lets the file go without a name). A
-// write that fails leaves the file as it was before it and ends the keeping until clear().
+// Breaks lines longer than kShownLineWidth for the view only: a line end goes in after every
+// kShownLineWidth characters of one line (never inside a character of two code units).
+class shownLines {
+ public:
+  // `text` as the view shows it, following on from everything taken since the last clear().
+  QString take(const QString& text);
+  void clear() { column_ = 0; }
+
+ private:
+  qsizetype column_ = 0;  // characters on the view's last line
+};
+
+// The whole session's traffic as the view was given it, in a file of the user's cache folder (or,
+// when that cannot be written, of the system's temp folder, which is often held in memory): made
+// with the first text, removed by clear() and with the object (and by the system when the program
+// ends in any other way, where the file system lets the file go without a name). A write that
+// fails leaves the file as it was before it and ends the keeping until clear().
 class sessionFile {
  public:
   sessionFile();
@@ -51,9 +71,26 @@ class sessionFile {
   sessionFile& operator=(const sessionFile&) = delete;
 
   void append(const QString& text);
-  // Writes everything kept to `out`; false when reading or writing failed.
-  bool copyTo(QIODevice& out) const;
   void clear();
+
+  // What was kept when it was taken. It stays readable, as it was, while keeping goes on and
+  // after clear().
+  class keptPart {
+   public:
+    keptPart(int fd, qint64 size) : fd_(fd), size_(size) {}
+    keptPart(keptPart&& other) noexcept;
+    keptPart& operator=(keptPart&&) = delete;
+    ~keptPart();
+    qint64 size() const { return size_; }
+    // Writes it to `out` piece by piece; between two pieces `pause(done)` is told the bytes
+    // written so far, and cancels the copy by returning false.
+    logExport::pieceWrite copyTo(QIODevice& out, const std::function<bool(qint64 done)>& pause) const;
+
+   private:
+    int fd_;  // a descriptor of its own, or -1 when nothing was kept
+    qint64 size_;
+  };
+  keptPart kept() const;
 
   bool failed() const { return !error_.isEmpty(); }
   // The folder the session was kept in (or was to be), and why keeping it failed.
@@ -62,6 +99,8 @@ class sessionFile {
 
  private:
   class unbufferedFile;
+  bool open();
+
   std::unique_ptr<unbufferedFile> file_;
   QString folder_;  // the file's
   QString failedPath_;

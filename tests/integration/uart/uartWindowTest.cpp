@@ -234,10 +234,10 @@ TEST_F(uartWindowTest, TrafficKeepsEveryLineEndAcrossBursts) {
 }
 
 // A capture longer than the view holds: the view shows its newest lines, Save writes all of it
-// from the session's temporary file, which Clear and Exit remove.
+// from the session's file in the user's cache folder, which Clear and Exit remove.
 TEST_F(uartWindowTest, ALongCaptureShowsItsNewestLinesAndSavesThemAll) {
   QTemporaryDir temp;
-  const ScopedTempFolder tempFolder(temp.path());
+  const ScopedCacheFolder cacheFolder(temp.path());
   startBridge();
   ASSERT_TRUE(f.settle());
   const auto line = [](qint64 n) { return QByteArray("line ") + QByteArray::number(n) + "\r\n"; };
@@ -260,7 +260,7 @@ TEST_F(uartWindowTest, ALongCaptureShowsItsNewestLinesAndSavesThemAll) {
   EXPECT_GE(shown, uartTraffic::kShownLines);
   EXPECT_LE(shown, uartTraffic::kShownLines + uartTraffic::kShownLines / logTextView::kSlack);
   EXPECT_EQ(view.firstBlock().text().toLatin1() + "\r\n", line(kLines - shown));
-  EXPECT_EQ(ScopedTempFolder::openFiles(temp.path()), 1);
+  EXPECT_EQ(ScopedFolderVariable::openFiles(temp.path()), 1);
 
   QTemporaryDir saves;
   const QString path = saves.filePath(QStringLiteral("UartLog.txt"));
@@ -270,16 +270,16 @@ TEST_F(uartWindowTest, ALongCaptureShowsItsNewestLinesAndSavesThemAll) {
 
   f.window->btnUARTClearLog->click();
   EXPECT_EQ(f.window->txtUartTraffic->toPlainText(), QString());
-  EXPECT_EQ(ScopedTempFolder::openFiles(temp.path()), 0);
+  EXPECT_EQ(ScopedFolderVariable::openFiles(temp.path()), 0);
   f.services.saveAnswers.push_back(path);
   f.window->btnUARTSaveLog->click();
   EXPECT_EQ(fileBytes(path), QByteArray());
 
   f.sim->sendUnsolicited(line(0));
-  ASSERT_TRUE(f.waitUntil([&] { return ScopedTempFolder::openFiles(temp.path()) == 1; }));
+  ASSERT_TRUE(f.waitUntil([&] { return ScopedFolderVariable::openFiles(temp.path()) == 1; }));
   f.window->btnExit->click();
   ASSERT_TRUE(f.waitUntil([&] { return f.exitCodes == QList<int>{0}; }));
-  EXPECT_EQ(ScopedTempFolder::openFiles(temp.path()), 0);
+  EXPECT_EQ(ScopedFolderVariable::openFiles(temp.path()), 0);
   EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   EXPECT_TRUE(f.services.messages.isEmpty()) << f.services.messages.join('\n').toStdString();
 }
@@ -527,6 +527,99 @@ TEST_F(uartWindowTest, AnUnplugResetsTheBridgeForTheNextConnection) {
   f.window->btnActivateUART->click();
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(wireOf([&] { f.window->btnUARTStartStop->click(); }), QStringList{"UART0 BEGIN"});
+}
+
+// A target that sends no line ends: every append to the view costs what it adds, so the view keeps
+// up; it holds the newest characters in lines of bounded width, and Save writes every byte as
+// received.
+TEST_F(uartWindowTest, AStreamWithoutLineEndsIsShownInBoundedLinesAndSavedWhole) {
+  startBridge();
+  ASSERT_TRUE(f.settle());
+  QByteArray all;
+  sim::Reply bursts;
+  for (int burst = 0; all.size() < 3 * uartTraffic::kShownCharacters / 2; ++burst) {
+    QByteArray text;
+    while (text.size() < 256 * 1024) text += "burst " + QByteArray::number(burst) + " the quick brown fox; ";
+    all += text;
+    bursts.then(text, 20);
+  }
+  const QByteArray last = all.right(40);
+  f.sim->sendUnsolicited(bursts);
+  const QTextDocument& view = *f.window->txtUartTraffic->document();
+  ASSERT_TRUE(f.waitUntil(
+      [&] {
+        const QString end = view.lastBlock().previous().text() + view.lastBlock().text();
+        return end.toLatin1().endsWith(last);
+      },
+      60000));
+  qsizetype longest = 0;
+  for (QTextBlock line = view.firstBlock(); line.isValid(); line = line.next()) {
+    longest = std::max<qsizetype>(longest, line.text().size());
+  }
+  EXPECT_LE(longest, uartTraffic::kShownLineWidth);
+  const QString shown = f.window->txtUartTraffic->toPlainText();
+  EXPECT_LE(shown.size(), uartTraffic::kShownCharacters + uartTraffic::kShownCharacters / logTextView::kSlack);
+  EXPECT_TRUE(all.endsWith(QString(shown).remove(uartTraffic::kLineEnd).toLatin1()));
+
+  QTemporaryDir saves;
+  const QString path = saves.filePath(QStringLiteral("UartLog.txt"));
+  f.services.saveAnswers.push_back(path);
+  f.window->btnUARTSaveLog->click();
+  EXPECT_TRUE(fileBytes(path) == all) << "the saved log differs from what was received";
+}
+
+// Save copies the session piece by piece with the capture going on between the pieces: traffic
+// that arrives meanwhile is shown and kept, the file holds the session up to the press, and a
+// cancelled save leaves no file.
+TEST_F(uartWindowTest, SavingALongSessionDoesNotStopTheCapture) {
+  startBridge();
+  ASSERT_TRUE(f.settle());
+  QByteArray before;
+  for (int n = 0; before.size() < 1024 * 1024; ++n) before += "line " + QByteArray::number(n) + "\r\n";
+  // The view ends each line with one line end of its own.
+  const auto shows = [&](const QByteArray& text) {
+    return f.window->txtUartTraffic->toPlainText().toLatin1().endsWith(QByteArray(text).replace("\r\n", "\n"));
+  };
+  f.sim->sendUnsolicited(before);
+  ASSERT_TRUE(f.waitUntil([&] { return shows(before); }));
+
+  const QByteArray during = "sent during the save\r\n";
+  int pauses = 0;
+  f.services.onProgress = [&](qint64 done, qint64 total) {
+    EXPECT_EQ(total, before.size());
+    EXPECT_FALSE(f.window->btnUARTSaveLog->isEnabled());
+    if (pauses++ == 0) {
+      EXPECT_LT(done, total);
+      f.sim->sendUnsolicited(during);
+      EXPECT_TRUE(f.waitUntil([&] { return shows(during); }))
+          << "the capture stopped during the save";
+    }
+    return true;
+  };
+  QTemporaryDir saves;
+  const QString path = saves.filePath(QStringLiteral("UartLog.txt"));
+  f.services.saveAnswers.push_back(path);
+  f.window->btnUARTSaveLog->click();
+  EXPECT_GT(pauses, 1);
+  EXPECT_TRUE(fileBytes(path) == before) << "the saved log is not the session up to the press";
+  EXPECT_TRUE(f.window->btnUARTSaveLog->isEnabled());
+
+  // Cancelled: nothing is left, an older file of the name stays as it was, nothing is said.
+  f.services.onProgress = [](qint64, qint64) { return false; };
+  f.services.saveAnswers.push_back(path);
+  f.window->btnUARTSaveLog->click();
+  EXPECT_TRUE(fileBytes(path) == before);
+  const QString fresh = saves.filePath(QStringLiteral("Fresh.txt"));
+  f.services.saveAnswers.push_back(fresh);
+  f.window->btnUARTSaveLog->click();
+  EXPECT_FALSE(QFile::exists(fresh));
+  EXPECT_EQ(QDir(saves.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"UartLog.txt"});
+
+  f.services.onProgress = nullptr;
+  f.services.saveAnswers.push_back(path);
+  f.window->btnUARTSaveLog->click();
+  EXPECT_TRUE(fileBytes(path) == before + during) << "the traffic taken during the save was not kept";
+  EXPECT_TRUE(f.services.messages.isEmpty()) << f.services.messages.join('\n').toStdString();
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -230,6 +232,7 @@ TEST_F(uartPanelTest, ClearThenSaveWritesAnEmptyFileAndAFailedSaveKeepsTheOldOne
   }
   ASSERT_EQ(services.messages.size(), 1);
   EXPECT_TRUE(services.messages.at(0).contains(path));
+  EXPECT_TRUE(services.messages.at(0).contains("File too large")) << services.messages.at(0).toStdString();
   EXPECT_EQ(fileBytes(path), "old\n");
 
   window->btnUARTClearLog_Action();
@@ -241,30 +244,50 @@ TEST_F(uartPanelTest, ClearThenSaveWritesAnEmptyFileAndAFailedSaveKeepsTheOldOne
   EXPECT_EQ(window->txtUartTraffic->toPlainText(), "after");
 }
 
-// A stream without line ends is one line that never ends: the view still holds only its newest
-// characters, and Save writes all of them.
-TEST_F(uartPanelTest, ALineWithoutEndIsShownByItsNewestCharacters) {
+// A stream without line ends is one line that never ends: the view breaks it into lines it can
+// lay out at the cost of what is added, still holds only the newest characters, and Save writes
+// them all as received.
+TEST_F(uartPanelTest, ALineWithoutEndIsShownByItsNewestCharactersInLinesOfBoundedWidth) {
   QString all;
   for (int i = 0; all.size() < 2 * uartTraffic::kShownCharacters; ++i) {
-    const QString piece(1000000, QChar(u'a' + i % 26));
+    // Pieces that do not fall on the line width, and a character of two code units at every
+    // possible place of a break.
+    QString piece(300007, QChar(u'a' + i % 26));
+    for (qsizetype at = i % 7; at + 1 < piece.size(); at += 1009) {
+      piece[at] = QChar::highSurrogate(0x1F600);
+      piece[at + 1] = QChar::lowSurrogate(0x1F600);
+    }
     all += piece;
     window->updateUARTPanel(QStringLiteral("RXDATA"), 1, piece);
   }
+  const QTextDocument& view = *window->txtUartTraffic->document();
+  qsizetype longest = 0;
+  for (QTextBlock line = view.firstBlock(); line.isValid(); line = line.next()) {
+    longest = std::max<qsizetype>(longest, line.text().size());
+    ASSERT_FALSE(line.text().startsWith(QChar::lowSurrogate(0x1F600))) << "a character was cut in two";
+  }
+  EXPECT_LE(longest, uartTraffic::kShownLineWidth + 1);
+  // Whole lines are cut from the start.
   const QString shown = window->txtUartTraffic->toPlainText();
-  EXPECT_GE(shown.size(), uartTraffic::kShownCharacters);
+  EXPECT_GE(shown.size(), uartTraffic::kShownCharacters - uartTraffic::kShownLineWidth - 1);
   EXPECT_LE(shown.size(), uartTraffic::kShownCharacters + uartTraffic::kShownCharacters / logTextView::kSlack);
-  EXPECT_TRUE(all.endsWith(shown));
+  EXPECT_TRUE(all.endsWith(QString(shown).remove(uartTraffic::kLineEnd))) << "the view does not end with the newest text";
   services.saveAnswers.push_back(dir.filePath(QStringLiteral("UartLog.txt")));
   window->btnUARTSaveLog_Action();
   EXPECT_TRUE(fileBytes(dir.filePath(QStringLiteral("UartLog.txt"))) == all.toUtf8());
 }
 
-// The session's temporary file cannot take the traffic: once it is full, or when the temp folder
-// cannot hold it at all. That is said once; the view goes on, a save holds what was kept before,
-// and Clear starts a new session that is kept again.
+// The session's file cannot take the traffic: once it is full, or when no folder can hold it. That
+// is said once, with the system's reason; the view goes on, a save holds what was kept before,
+// and Clear starts a new session that is kept again. A cache folder that cannot be made leaves the
+// session in the temp folder, without a word.
 struct SessionFailure {
   const char* name;
-  bool folderMissing;  // else the file fills up
+  bool cacheUsable;  // else the user's cache folder lies below a file
+  bool tempExists;
+  bool fillsUp;            // a file size limit of 16 bytes
+  const char* saidFolder;  // the folder the message names (below the test's folder), nullptr: no message
+  const char* reason;      // part of the message
   const char* keptBeforeClear;
 };
 
@@ -274,36 +297,52 @@ class uartSessionFailureTest : public uartPanelTest, public ::testing::WithParam
 
 TEST_P(uartSessionFailureTest, IsSaidOnceAndTheViewGoesOn) {
   const SessionFailure& c = GetParam();
-  const QString folder = c.folderMissing ? dir.filePath(QStringLiteral("missing")) : dir.filePath(QStringLiteral("temp"));
-  if (!c.folderMissing) {
-    ASSERT_TRUE(QDir().mkpath(folder));
-  }
+  ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("cache"))));
+  ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("temp"))));
+  QFile notAFolder(dir.filePath(QStringLiteral("file")));
+  ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+  const QString cache = dir.filePath(c.cacheUsable ? QStringLiteral("cache") : QStringLiteral("file/cache"));
+  const QString temp = dir.filePath(c.tempExists ? QStringLiteral("temp") : QStringLiteral("missing"));
   {
-    const ScopedTempFolder tempFolder(folder);
+    const ScopedCacheFolder cacheFolder(cache);
+    const ScopedTempFolder tempFolder(temp);
     std::optional<FileSizeLimit> full;
-    if (!c.folderMissing) full.emplace(16);
+    if (c.fillsUp) full.emplace(16);
     for (const char* text : {"0123456789", "abcdefghij", "more"}) {
       window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QString::fromLatin1(text));
     }
+    if (c.saidFolder == nullptr) {
+      EXPECT_EQ(ScopedFolderVariable::openFiles(temp), 1) << "the session is not kept in the temp folder";
+    }
   }
-  ASSERT_EQ(services.messages.size(), 1) << services.messages.join('\n').toStdString();
-  EXPECT_TRUE(services.messages.at(0).contains(folder)) << services.messages.at(0).toStdString();
+  if (c.saidFolder == nullptr) {
+    EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join('\n').toStdString();
+  } else {
+    ASSERT_EQ(services.messages.size(), 1) << services.messages.join('\n').toStdString();
+    EXPECT_TRUE(services.messages.at(0).contains(dir.filePath(QString::fromLatin1(c.saidFolder))))
+        << services.messages.at(0).toStdString();
+    EXPECT_TRUE(services.messages.at(0).contains(QString::fromLatin1(c.reason))) << services.messages.at(0).toStdString();
+  }
   EXPECT_EQ(window->txtUartTraffic->toPlainText(), "0123456789abcdefghijmore");
   const QString path = dir.filePath(QStringLiteral("UartLog.txt"));
   services.saveAnswers.push_back(path);
   window->btnUARTSaveLog_Action();
   EXPECT_EQ(fileBytes(path), c.keptBeforeClear);
 
+  const qsizetype said = services.messages.size();
   window->btnUARTClearLog_Action();
   window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral("after"));
   services.saveAnswers.push_back(path);
   window->btnUARTSaveLog_Action();
   EXPECT_EQ(fileBytes(path), "after");
-  EXPECT_EQ(services.messages.size(), 1);
+  EXPECT_EQ(services.messages.size(), said);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, uartSessionFailureTest,
-                         ::testing::Values(SessionFailure{"FileFull", false, "0123456789"},
-                                           SessionFailure{"TempFolderMissing", true, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Ways, uartSessionFailureTest,
+    ::testing::Values(SessionFailure{"FileFull", true, true, true, "cache", "File too large", "0123456789"},
+                      SessionFailure{"NoFolder", false, false, false, "missing", "does not exist", ""},
+                      SessionFailure{"CacheFolderUnusable", false, true, false, nullptr, "",
+                                     "0123456789abcdefghijmore"}));
 
 }  // namespace
