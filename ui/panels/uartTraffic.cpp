@@ -39,7 +39,7 @@ QString receivedText::take(const QString& batch) {
 }
 
 QString receivedText::flush() {
-  const QString shown = shownFromReceived(held_);
+  const QString shown = heldAsShown();
   held_.clear();
   return shown;
 }
