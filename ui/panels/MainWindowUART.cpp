@@ -158,23 +158,20 @@ void MainWindow::btnUARTClearLog_Action() {
 
 void MainWindow::btnUARTSaveLog_Action() {
   if (uartSaving_) return;  // its button is back once the save under way has ended
-  // The file holds the session up to this press; a long one is copied while the capture goes on.
-  // Text held back as the possible start of a line end goes in as it would show alone, but stays
-  // held: shown now, it could not join what completes it.
+  // The file holds what the view was given up to this press; a long one is copied while the
+  // capture goes on. Text held back as the possible start of a line end stays held: shown now, it
+  // could not join what completes it.
   const uartTraffic::sessionFile::keptPart kept = uartSession_.kept();
-  const QByteArray held = uartReceived_.heldAsShown().toUtf8();
   const QScopedValueRollback saving(uartSaving_, true);
   btnUARTSaveLog->setEnabled(false);
   const QString title = QStringLiteral("Save UART Transaction Log As...");
   logExport::saveLog(title, QStringLiteral("UartLog"), [&](QIODevice& file) {
     const std::unique_ptr<Services::Progress> progress =
         Services::instance().progress(title, QStringLiteral("Saving the UART traffic..."));
-    const logExport::pieceWrite copied = kept.copyTo(file, [&](qint64 done) {
+    return kept.copyTo(file, [&](qint64 done) {
       QCoreApplication::processEvents();
       return progress->update(done, kept.size());
     });
-    if (copied != logExport::pieceWrite::written) return copied;
-    return logExport::writeAll(file, held) ? copied : logExport::pieceWrite::failed;
   });
   btnUARTSaveLog->setEnabled(true);
 }

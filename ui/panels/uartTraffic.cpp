@@ -39,7 +39,7 @@ QString receivedText::take(const QString& batch) {
 }
 
 QString receivedText::flush() {
-  const QString shown = heldAsShown();
+  const QString shown = shownFromReceived(held_);
   held_.clear();
   return shown;
 }

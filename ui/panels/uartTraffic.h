@@ -39,8 +39,6 @@ class receivedText {
   QString take(const QString& batch);
   // What is still held, as shown when nothing completes it; held no more afterwards.
   QString flush();
-  // The same, held on.
-  QString heldAsShown() const { return shownFromReceived(held_); }
   bool holding() const { return !held_.isEmpty(); }
   void clear() { held_.clear(); }
 

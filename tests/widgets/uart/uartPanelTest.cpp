@@ -114,14 +114,14 @@ TEST_F(uartPanelTest, ALineEndCutBetweenBatchesIsStillALineEnd) {
   EXPECT_TRUE(waitWhileRunningEvents([&] { return window->txtUartTraffic->toPlainText() == "abc\ndef\n"; }, 5000));
 }
 
-// Save between the two halves: the file shows the first as it would show alone, and the view still
-// joins them into one line end.
+// Save between the two halves: the file holds what the view shows, and the view still joins them
+// into one line end.
 TEST_F(uartPanelTest, ASaveBetweenTheHalvesOfALineEndLeavesItOne) {
   const QString path = dir.filePath(QStringLiteral("UartLog.txt"));
   window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral(R"(abc\n)"));
   services.saveAnswers.push_back(path);
   window->btnUARTSaveLog_Action();
-  EXPECT_EQ(fileBytes(path), "abc\n");
+  EXPECT_EQ(fileBytes(path), "abc");
   window->updateUARTPanel(QStringLiteral("RXDATA"), 1, QStringLiteral(R"(\rdef)"));
   EXPECT_EQ(window->txtUartTraffic->toPlainText(), "abc\ndef");
   services.saveAnswers.push_back(path);
