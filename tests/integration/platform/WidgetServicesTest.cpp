@@ -2,7 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -97,6 +100,31 @@ TEST(widgetServicesBoxTest, MessageBoxShowsTheTextUntilDismissed) {
   services.messageBox("Unable to open serial port, please check connection");
   ASSERT_TRUE(seen.seen);
   EXPECT_EQ(seen.text, "Unable to open serial port, please check connection");
+}
+
+// A long task's progress window: not there at the start, there once the task has run a while, and
+// its Cancel ends the task.
+TEST(widgetServicesBoxTest, ProgressShowsWhenATaskTakesLongAndItsCancelStopsIt) {
+  WidgetServices services;
+  const std::unique_ptr<Services::Progress> progress = services.progress("Saving", "Saving the UART traffic...");
+  const auto shown = [] { return qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); };
+  ASSERT_TRUE(progress->update(1, 100));
+  EXPECT_EQ(shown(), nullptr);
+  QElapsedTimer running;
+  running.start();
+  while (shown() == nullptr && !running.hasExpired(10000)) {
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(progress->update(2, 100));
+  }
+  QProgressDialog* dialog = shown();
+  ASSERT_NE(dialog, nullptr) << "no progress window after 10 s";
+  EXPECT_EQ(dialog->windowTitle(), "Saving");
+  EXPECT_EQ(dialog->labelText(), "Saving the UART traffic...");
+  QPushButton* cancel = dialog->findChild<QPushButton*>();
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->text(), "Cancel");
+  cancel->click();
+  EXPECT_FALSE(progress->update(3, 100));
 }
 
 }  // namespace
