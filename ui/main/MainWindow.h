@@ -519,7 +519,7 @@ class MainWindow : public QMainWindow, public adapterWindow {
   uartTraffic::shownLines uartShownLines_;
   // Adds to the view and the session file; says once when the file cannot take it.
   void appendUARTTraffic(const QString& text);
-  // Set while Save copies the session: the capture goes on meanwhile, Save waits.
+  // Set while Save copies the session (the capture goes on meanwhile); another press does nothing.
   bool uartSaving_ = false;
   // Received text whose end may begin a line-end sequence waits for the next batch, or for this
   // one-shot timer (made on first use), or for anything else to be appended to the view.
