@@ -37,6 +37,9 @@ class adapterWindow {
   virtual void disconnect(qint64 delayMs) = 0;
   // Quits the program with exit code 0 (the Exit button's way out).
   virtual void quitApplication() = 0;
+  // UART tab after the adapter refused to leave its bridge: shown running again (Stop caption,
+  // bridge group enabled, the four settings disabled), so it can be left by the usual ways.
+  virtual void showUartBridgeRunning() = 0;
 
   // Footer and Device tab read-outs.
   virtual QString modeFooterText() const = 0;

@@ -1,5 +1,6 @@
 #include "protocol/replyGrammar.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -189,6 +190,30 @@ scanCut cutUnfinishedScanLine(const QString& text) {
     return {text, QString()};
   }
   return {text.left(last), text.mid(last)};
+}
+
+escapeAnswer readEscapeAnswer(const QString& received) {
+  static const QString crLf = QStringLiteral("\r\n");
+  const QStringView text(received);
+  // The answer word at `at` is a whole line when a line end or the end of the batch follows it.
+  const auto endsLine = [&](qsizetype at) {
+    const qsizetype end = at + kOK.size();
+    return end == text.size() || text.mid(end).startsWith(crLf);
+  };
+  if (text.startsWith(kNG, Qt::CaseInsensitive) && endsLine(0)) {
+    return {escapeAnswer::kind::refused, QString(),
+            received.mid(std::min(received.size(), kNG.size() + crLf.size()))};
+  }
+  for (qsizetype at = text.indexOf(kOK, 0, Qt::CaseInsensitive); at >= 0;
+       at = text.indexOf(kOK, at + 1, Qt::CaseInsensitive)) {
+    if (!endsLine(at)) continue;
+    const bool lineStart = at == 0 || text.left(at).endsWith(crLf);
+    // A target that sends no line ends leaves the answer glued to its traffic, at the very end.
+    const qsizetype tail = text.size() - at - kOK.size();
+    if (lineStart || tail == 0 || tail == crLf.size())
+      return {escapeAnswer::kind::confirmed, received.left(at), QString()};
+  }
+  return {escapeAnswer::kind::none, received, QString()};
 }
 
 QString timeText(const QDateTime& moment) {

@@ -56,6 +56,21 @@ struct scanCut {
 };
 scanCut cutUnfinishedScanLine(const QString& text);
 
+// The answer to the bridge's escape ("+++UART0") in a batch received while the bridge is open,
+// read from the text with every line ending kept. The adapter answers with a line of its own;
+// anything else is the target's traffic.
+//  - refused: the batch begins with the line "-NG"; `after` is the traffic behind that line.
+//  - confirmed: the batch holds the line "-OK", or ends with "-OK" (its line end optional) right
+//    after traffic that had none; `before` is the traffic ahead of it. What follows is the adapter's.
+//  - none: no answer; the whole batch is traffic.
+struct escapeAnswer {
+  enum class kind { none, confirmed, refused };
+  kind answer = kind::none;
+  QString before;
+  QString after;
+};
+escapeAnswer readEscapeAnswer(const QString& received);
+
 // The time cell of the I2C and SPI logs: "yyyy-MM-dd HH:mm:ss.zzz", whatever the locale.
 QString timeText(const QDateTime& moment = QDateTime::currentDateTime());
 

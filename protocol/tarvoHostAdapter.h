@@ -14,6 +14,9 @@ class commandSequence;
 class DelayedCall;
 class PortLister;
 class SerialPort;
+namespace replyGrammar {
+struct escapeAnswer;
+}
 
 // One adapter found on one serial port: what is known of it, the commands it can be sent and the
 // handling of its replies. Lives on the GUI thread; the worker reads only `usb` and the writeTimeout
@@ -252,8 +255,13 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
   bool passesBridge(tarvoSerialCommManagerState state);
   // The escape has been answered and the worker waits: what was queued behind it goes out, or,
   // when the adapter refused to leave an open bridge, is dropped (it would go out on the bridged
-  // line) and the user told.
-  void settleBehindBridgeExit(const QString& batch, adapterWindow& window);
+  // line), the window shows the bridge running again and the user is told.
+  void settleBehindBridgeExit(bool refused, adapterWindow& window);
+  // A batch that came while the escape of an open bridge awaited its answer: the traffic in it is
+  // shown, and an answer in it settles the escape.
+  void answerBridgeEscape(const replyGrammar::escapeAnswer& escape, adapterWindow& window);
+  // The adapter confirmed leaving the bridge: the flag is cleared and the pending action runs.
+  void bridgeLeft(adapterWindow& window);
   // The chip-select commands of setSPIChipSelectPin; chooses row 0 when no row is chosen.
   commandList chipSelectCommands(adapterWindow& main, int& pin);
 

@@ -1,6 +1,7 @@
 // The reply handler's frame: retire the command in flight, route the batch to the running
 // sequence, to the bridge view or to the arm of the command's state. Also the mode and LED arms.
 #include <QScopedValueRollback>
+#include <optional>
 
 #include "platform/DelayedCall.h"
 #include "protocol/adapterWindow.h"
@@ -35,14 +36,14 @@ void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& windo
   writeTimeoutCall_->cancel();
 
   if (batch.isEmpty() && !received.isEmpty()) {
-    // Line endings alone answer nothing and stay with no command; with the bridge open and
-    // nothing written awaiting a reply they are traffic.
-    bool headSent = false;
-    window.commandQueue().retireHead([&](const serialCommand&) {
-      headSent = true;
+    // Line endings alone answer nothing and stay with no command; with the bridge open they are
+    // traffic unless a written command other than the escape awaits its reply.
+    bool awaited = false;
+    window.commandQueue().retireHead([&](const serialCommand& head) {
+      awaited = head.cmdEnum != uartBridgeExit;
       return false;
     });
-    if (uart0BridgeOpen && !headSent) showBridgeTraffic(received, window);
+    if (uart0BridgeOpen && !awaited) showBridgeTraffic(received, window);
     return;
   }
 
@@ -55,17 +56,29 @@ void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& windo
   // and this one.
   const QString scanText = scanHeldLine_ + batch;
   bool headSent = false;
+  // The escape of an open bridge is answered by the adapter's own line among the bridged traffic.
+  std::optional<replyGrammar::escapeAnswer> escape;
   const serialQueue::headTake take = window.commandQueue().retireHead(
       [&](const serialCommand& head) {
         headSent = true;
+        if (head.cmdEnum == uartBridgeExit && uart0BridgeOpen) {
+          escape = replyGrammar::readEscapeAnswer(received);
+          return escape->answer != replyGrammar::escapeAnswer::kind::none;
+        }
         return head.cmdEnum != i2cScanBus || endsScan(scanText);
       },
       // Nothing queued behind the escape goes out before its answer has been read.
       [](const serialCommand& head) { return head.cmdEnum == uartBridgeExit; });
   const std::shared_ptr<serialCommand> inFlight = take.inFlight;
-  if (take.retired && inFlight->cmdEnum == uartBridgeExit) settleBehindBridgeExit(batch, window);
   // The follow-ups a reply queues are not the user's: the bridge refuses them without a word.
   const QScopedValueRollback quiet(quietBridgeRefusals_, true);
+  if (escape) {
+    answerBridgeEscape(*escape, window);
+    return;
+  }
+  if (take.retired && inFlight->cmdEnum == uartBridgeExit) {
+    settleBehindBridgeExit(textIs(batch, kNG), window);
+  }
   if (inFlight && headSent && inFlight->cmdEnum == i2cScanBus) {
     if (take.retired) {
       batch = scanText;

@@ -17,7 +17,8 @@ constexpr qsizetype kBaudPosition = 13;
 constexpr qsizetype kDataBitsPosition = 16;
 
 const QString kBridgeNotLeft =
-    QStringLiteral("The adapter did not stop the UART bridge. The commands that waited for it were not sent.");
+    QStringLiteral("The adapter did not stop the UART bridge; it is still running.");
+const QString kWaitingNotSent = QStringLiteral(" The commands that waited for it were not sent.");
 
 // Carries out the action the main window deferred until the bridge stopped.
 void runActionAfterBridgeStop(tarvoHostAdapter& adapter, const QString& action,
@@ -46,14 +47,48 @@ void runActionAfterBridgeStop(tarvoHostAdapter& adapter, const QString& action,
 
 }  // namespace
 
-void tarvoHostAdapter::settleBehindBridgeExit(const QString& batch, adapterWindow& window) {
+void tarvoHostAdapter::settleBehindBridgeExit(bool refused, adapterWindow& window) {
   serialQueue& queue = window.commandQueue();
+  const bool stillBridging = refused && uart0BridgeOpen;
   // Up to the next bridge text, start or escape: those are the bridge's own and still go out.
   const auto goesOnTheBridgedLine = [](const serialCommand& command) { return !worksTheBridge(command.cmdEnum); };
-  const qsizetype dropped =
-      textIs(batch, kNG) && uart0BridgeOpen ? queue.removeLeading(goesOnTheBridgedLine) : 0;
+  const qsizetype dropped = stillBridging ? queue.removeLeading(goesOnTheBridgedLine) : 0;
   queue.setWaitForResponse(false);
-  if (dropped > 0) Services::instance().messageBox(kBridgeNotLeft);
+  if (!stillBridging) return;
+  // The button was turned to Start when the escape was sent; the adapter still bridges.
+  window.showUartBridgeRunning();
+  Services::instance().messageBox(dropped > 0 ? kBridgeNotLeft + kWaitingNotSent : kBridgeNotLeft);
+}
+
+void tarvoHostAdapter::answerBridgeEscape(const escapeAnswer& escape, adapterWindow& window) {
+  switch (escape.answer) {
+    case escapeAnswer::kind::none:
+      // The escape goes on waiting, and what is queued behind it with it.
+      if (!escape.before.isEmpty()) showBridgeTraffic(escape.before, window);
+      return;
+    case escapeAnswer::kind::refused:
+      // Shown before the message, which lets later traffic in while it is open.
+      if (!escape.after.isEmpty()) showBridgeTraffic(escape.after, window);
+      settleBehindBridgeExit(true, window);
+      return;
+    case escapeAnswer::kind::confirmed:
+      if (!escape.before.isEmpty()) showBridgeTraffic(escape.before, window);
+      settleBehindBridgeExit(false, window);
+      bridgeLeft(window);
+      return;
+  }
+}
+
+void tarvoHostAdapter::bridgeLeft(adapterWindow& window) {
+  uart0BridgeOpen = false;
+  if (textIs(ActivateModeAfterUARTBridgeStop, QStringLiteral("NONE"))) return;
+  {
+    const QString action = ActivateModeAfterUARTBridgeStop;  // the action may run modal dialogs
+    // The action is the user's: a command of it the bridge refuses is said.
+    const QScopedValueRollback told(quietBridgeRefusals_, false);
+    runActionAfterBridgeStop(*this, action, window);
+  }
+  ActivateModeAfterUARTBridgeStop = QStringLiteral("NONE");
 }
 
 void tarvoHostAdapter::replyUART(tarvoSerialCommManagerState state, const QString& batch,
@@ -105,17 +140,9 @@ void tarvoHostAdapter::replyUART(tarvoSerialCommManagerState state, const QStrin
       return;
 
     case uartBridgeExit:
-      // A refused exit keeps the bridge and the pending action; it runs at the next confirmed exit.
-      if (refused) return;
-      uart0BridgeOpen = false;
-      if (textIs(ActivateModeAfterUARTBridgeStop, QStringLiteral("NONE"))) return;
-      {
-        const QString action = ActivateModeAfterUARTBridgeStop;  // the action may run modal dialogs
-        // The action is the user's: a command of it the bridge refuses is said.
-        const QScopedValueRollback told(quietBridgeRefusals_, false);
-        runActionAfterBridgeStop(*this, action, window);
-      }
-      ActivateModeAfterUARTBridgeStop = QStringLiteral("NONE");
+      // With the bridge closed nothing bridged can arrive: any answer but a refusal confirms. A
+      // refused exit keeps the pending action; it runs at the next confirmed exit.
+      if (!refused) bridgeLeft(window);
       return;
 
     default:

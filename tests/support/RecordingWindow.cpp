@@ -71,6 +71,7 @@ void RecordingWindow::disconnect(qint64 delayMs) {
   record(QStringLiteral("disconnect"), {delayMs});
 }
 void RecordingWindow::quitApplication() { record(QStringLiteral("quitApplication")); }
+void RecordingWindow::showUartBridgeRunning() { record(QStringLiteral("showUartBridgeRunning")); }
 
 QString RecordingWindow::modeFooterText() const { return modeFooter; }
 void RecordingWindow::setModeFooterText(const QString& text) {

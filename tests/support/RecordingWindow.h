@@ -70,6 +70,7 @@ class RecordingWindow : public adapterWindow {
   void updateDeviceFirmware(bool quiet) override;
   void disconnect(qint64 delayMs) override;
   void quitApplication() override;
+  void showUartBridgeRunning() override;
 
   QString modeFooterText() const override;
   void setModeFooterText(const QString& text) override;

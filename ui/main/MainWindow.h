@@ -105,6 +105,7 @@ class MainWindow : public QMainWindow, public adapterWindow {
   void updateTabsBasedOnMode(const QString& mode) override;
   void disconnect(qint64 delayMs) override;
   void quitApplication() override;
+  void showUartBridgeRunning() override;
   // The window's own connection operations.
   void Event_Open();   // fills the lists, shows the splash, starts the worker, then the first scan
   void Event_Close();  // closes every window, sets the exit flag and joins the worker

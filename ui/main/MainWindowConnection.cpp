@@ -265,6 +265,12 @@ void MainWindow::leaveUartBridge(const QString& action, bool enableSettings) {
   btnUARTStartStop->setText(kBridgeStopped);
 }
 
+void MainWindow::showUartBridgeRunning() {
+  gpbUartBridge->setEnabled(true);
+  enableUARTSettings(false);
+  btnUARTStartStop->setText(kBridgeRunning);
+}
+
 bool MainWindow::bridgeRefuses(QAbstractSlider* dragged) {
   const std::shared_ptr<tarvoHostAdapter> adapter = tarvo_;
   // A control a reply sets raises its handler too; what it sends back is no user's command, and

@@ -125,6 +125,8 @@ const VolumeProvider& MainWindow::volumeProvider() {
 }
 
 void MainWindow::btnCheckForFWUpdate_Action() {
+  // Nothing to check: said at once, and a running bridge (the user's capture) is left alone.
+  if (!serverToAsk(updateClient(), false)) return;
   if (bridgeNotLeft()) {
     // Unlike reset and bootloader, the UART settings stay as they are.
     if (tarvo()) leaveUartBridge(QStringLiteral("BTLDR"), false);

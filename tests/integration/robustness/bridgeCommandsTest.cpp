@@ -3,9 +3,13 @@
 // ever, and its text would go out on the user's UART line. Whatever the user does meanwhile, the
 // bridge can still be stopped, no command text reaches the bridged line, and a command the bridge
 // keeps from the adapter is refused with one message while its control shows what the adapter has.
+#include <QAction>
+#include <QGroupBox>
 #include <QSlider>
 #include <mutex>
 
+#include "app/App.h"
+#include "app/MainMenuBar.h"
 #include "integration/robustness/robustWindowFixture.h"
 
 namespace {
@@ -117,5 +121,94 @@ INSTANTIATE_TEST_SUITE_P(
                             sliderShows(w.sldPWMFreqIO[2]);
                    }}),
     [](const ::testing::TestParamInfo<BridgeCase>& info) { return std::string(info.param.name); });
+
+// The adapter refuses to leave its bridge. The window then shows what the adapter holds, a running
+// bridge, says so once, and every way of leaving the bridge works again; the program's own ways out
+// (menu and close box) quit without asking the adapter anything.
+struct RefusedExitCase {
+  const char* name;
+  std::function<void(ConnectedWindow&)> press;
+  QStringList wire;                            // the first commands the press sends (none: nothing at all)
+  std::function<bool(ConnectedWindow&)> done;  // the press has had its whole effect
+};
+
+void PrintTo(const RefusedExitCase& c, std::ostream* os) { *os << c.name; }
+
+const QString kStillBridging =
+    QStringLiteral("The adapter did not stop the UART bridge; it is still running.");
+
+class BridgeExitRefused : public robust::RobustWindow,
+                          public ::testing::WithParamInterface<RefusedExitCase> {};
+
+TEST_P(BridgeExitRefused, TheWindowShowsTheBridgeRunningAndItCanBeLeftAgain) {
+  const RefusedExitCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(enter(robust::Mode::UART));
+  ASSERT_NO_FATAL_FAILURE(enter(robust::Mode::Bridge));
+  MainWindow& w = *f.window;
+  f.sim->withState([](sim::DeviceState& s) { s.bridgeExitReply = "-NG"; });
+  const qsizetype beforeExit = f.commands().size();
+  MainWindow::pushButton(w.btnExit);
+  ASSERT_TRUE(f.waitUntil([&] { return !f.services.messages.isEmpty(); }));
+  EXPECT_TRUE(settle(100));
+  EXPECT_EQ(f.commands().mid(beforeExit), QStringList{"+++UART0"});
+  EXPECT_TRUE(f.exitCodes.isEmpty());
+  EXPECT_EQ(f.services.messages, QStringList{kStillBridging});
+  EXPECT_EQ(w.btnUARTStartStop->text(), "Stop UART Bridge");
+  EXPECT_TRUE(w.gpbUartBridge->isEnabled());
+  for (QWidget* setting : std::initializer_list<QWidget*>{w.txtUartBaudRate, w.cboUARTDataBits,
+                                                          w.cboUARTStopBits, w.cboUARTParity}) {
+    EXPECT_FALSE(setting->isEnabled()) << setting->objectName().toStdString();
+  }
+  EXPECT_EQ(w.tarvo()->ActivateModeAfterUARTBridgeStop, "EXIT");
+
+  f.sim->withState([](sim::DeviceState& s) { s.bridgeExitReply = "-OK"; });
+  const qsizetype beforePress = f.commands().size();
+  c.press(f);
+  EXPECT_TRUE(f.waitUntil([&] { return c.done(f) && f.commands().size() >= beforePress + c.wire.size(); }));
+  EXPECT_EQ(f.commands().mid(beforePress, c.wire.isEmpty() ? -1 : c.wire.size()), c.wire);
+  EXPECT_EQ(f.services.messages.count(kStillBridging), 1);
+}
+
+bool quit(ConnectedWindow& f) { return f.exitCodes == QList<int>{0}; }
+
+bool disconnected(ConnectedWindow& f) {
+  return f.window->btnConnDisconn->text() == QLatin1String("Connect");
+}
+
+// The press of a button, as a click would raise it.
+std::function<void(ConnectedWindow&)> pressOf(QPushButton* MainWindow::*button) {
+  return [button](ConnectedWindow& f) { MainWindow::pushButton(f.window.get()->*button); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, BridgeExitRefused,
+    ::testing::Values(
+        RefusedExitCase{"ExitAgain", pressOf(&MainWindow::btnExit), {"+++UART0"}, quit},
+        // A plain stop keeps the pending action, which runs once the adapter has left the bridge.
+        RefusedExitCase{"Stop", pressOf(&MainWindow::btnUARTStartStop), {"+++UART0"}, quit},
+        RefusedExitCase{"Disconnect", pressOf(&MainWindow::btnConnDisconn), {"+++UART0"}, disconnected},
+        RefusedExitCase{"Reset", pressOf(&MainWindow::btnReset), {"+++UART0", "+RESET"}, disconnected},
+        RefusedExitCase{"Bootloader", pressOf(&MainWindow::btnBtldr), {"+++UART0", "+BTLDR"}, disconnected},
+        RefusedExitCase{"UpdateFW", pressOf(&MainWindow::btnCheckForFWUpdate), {"+++UART0"},
+                        [](ConnectedWindow& f) {
+                          return f.services.messages.contains("Your Tarvo Vexo has the latest firmware");
+                        }},
+        RefusedExitCase{"DeactivateUART", pressOf(&MainWindow::btnActivateUART), {"+++UART0", "+MODE 0 IO"},
+                        [](ConnectedWindow& f) {
+                          return f.window->btnActivateUART->text() == "Activate UART Mode";
+                        }},
+        RefusedExitCase{"ActivateI2C", pressOf(&MainWindow::btnActivateI2C), {"+++UART0", "+MODE 0 I2C"},
+                        [](ConnectedWindow& f) {
+                          return f.window->btnActivateI2C->text() == "Deactivate I2C Mode";
+                        }},
+        RefusedExitCase{"FileQuit", [](ConnectedWindow&) { MainMenuBar::instance()->FileQuit()->trigger(); },
+                        {}, quit},
+        RefusedExitCase{"CloseBox",
+                        [](ConnectedWindow& f) {
+                          App::quitWhenClosed(f.window.get());
+                          f.window->close();
+                        },
+                        {}, quit}),
+    [](const ::testing::TestParamInfo<RefusedExitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/MainMenuBar.h"
 #include "platform/UpdateClient.h"
+#include "protocol/serialQueue.h"
 #include "protocol/tarvoHostAdapter.h"
 #include "support/ConnectedWindow.h"
 #include "support/TlsTestServer.h"
@@ -96,22 +97,50 @@ TEST_F(WaitingCheck, ScanCheckDuringTheConnectCheckRunsWhenThatEnds) {
   EXPECT_EQ(f.services.messages, QStringList({kLost}));
 }
 
-TEST(BuildWithoutDownloadServer, QuietChecksAreSkippedAndAskedOnesSaySo) {
-  ConnectedWindow f(Start::Built);
-  ASSERT_TRUE(f.started);
-  f.window->setUpdateClient(std::make_shared<UpdateClient>(*f.window->tarvoCDN, QUrl()));
-  ASSERT_TRUE(f.open());
-  ASSERT_TRUE(f.connect());
-  EXPECT_TRUE(f.services.messages.isEmpty()) << f.services.messages.join(QLatin1Char('|')).toStdString();
+// The window of a build without a download server, connected.
+class BuildWithoutDownloadServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(f.started);
+    f.window->setUpdateClient(std::make_shared<UpdateClient>(*f.window->tarvoCDN, QUrl()));
+    ASSERT_TRUE(f.open());
+    ASSERT_TRUE(f.connect());
+  }
 
+  ConnectedWindow f{Start::Built};
   const QString none = QStringLiteral(
       "This build of Orvanta has no download server. Set ORVANTA_DOWNLOAD_SERVER when building to enable update checks.");
+};
+
+TEST_F(BuildWithoutDownloadServer, QuietChecksAreSkippedAndAskedOnesSaySo) {
+  EXPECT_TRUE(f.services.messages.isEmpty()) << f.services.messages.join(QLatin1Char('|')).toStdString();
+
   f.window->btnCheckForFWUpdate->click();
   EXPECT_EQ(f.services.messages, QStringList({none}));
   MainMenuBar::instance()->HelpCheckForUpdates()->trigger();
   EXPECT_EQ(f.services.messages, QStringList({none, none}));
   EXPECT_TRUE(f.services.dialogs.isEmpty());
   EXPECT_EQ(f.window->btnConnDisconn->text(), QStringLiteral("Disconnect"));
+}
+
+// The check cannot run, so a running bridge (the user's capture) is not left for it.
+TEST_F(BuildWithoutDownloadServer, UpdateFWSaysSoAtOnceAndLeavesARunningBridgeAlone) {
+  MainWindow& w = *f.window;
+  MainWindow::pushButton(w.btnActivateUART);
+  ASSERT_TRUE(f.waitUntil([&] { return w.lblModeFooter->text() == QLatin1String("Mode: UART"); }));
+  MainWindow::pushButton(w.btnUARTStartStop);
+  ASSERT_TRUE(f.waitUntil([&] { return w.tarvo()->uart0BridgeOpen; }));
+  ASSERT_TRUE(f.settle());
+  const qsizetype before = f.commands().size();
+
+  MainWindow::pushButton(w.btnCheckForFWUpdate);
+  EXPECT_EQ(f.services.messages, QStringList({none}));
+  EXPECT_EQ(w.commandQueue().size(), 0);
+  EXPECT_EQ(w.btnUARTStartStop->text(), QStringLiteral("Stop UART Bridge"));
+  EXPECT_EQ(w.tarvo()->ActivateModeAfterUARTBridgeStop, QStringLiteral("NONE"));
+  EXPECT_TRUE(f.sim->expectSilence(200));
+  EXPECT_EQ(f.commands().mid(before), QStringList());
+  EXPECT_TRUE(f.sim->state().bridgeMode);
 }
 
 }  // namespace

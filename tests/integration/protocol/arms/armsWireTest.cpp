@@ -251,12 +251,21 @@ TEST_F(tarvoHostAdapterBridgeWire, RefusedExitKeepsTheAction) {
   EXPECT_EQ(adapter->ActivateModeAfterUARTBridgeStop, "NONE");
 }
 
-// Bridged data that arrives while "+++UART0" is in flight is the adapter's confirmation.
-TEST_F(tarvoHostAdapterBridgeWire, BridgedDataConfirmsTheExit) {
+// Bridged data that arrives while "+++UART0" awaits its answer is traffic, and the escape waits on
+// for the adapter's own answer.
+TEST_F(tarvoHostAdapterBridgeWire, BridgedDataWhileTheExitWaitsIsTrafficAndTheAnswerFollows) {
   openBridge();
   sim.withState([](sim::DeviceState& s) { s.bridgeExitReply = "hello"; });
   adapter->ActivateModeAfterUARTBridgeStop = QStringLiteral("EXIT");
   adapter->sendSerial(QStringLiteral("+++UART0"), A::uartBridgeExit);
+  ASSERT_TRUE(pumpUntil([&] { return !calls().isEmpty(); }));
+  pumpFor(200);
+  EXPECT_EQ(calls(), QStringList{"updateUARTPanel(RXDATA, 1, hello\r\n)"});
+  EXPECT_TRUE(adapter->uart0BridgeOpen);
+  EXPECT_EQ(queue().size(), 1);
+  EXPECT_TRUE(queue().waitForResponse());
+
+  sim.sendUnsolicited("-OK\r\n");
   ASSERT_TRUE(pumpUntil([&] { return called(QStringLiteral("quitApplication()")); }));
   EXPECT_FALSE(adapter->uart0BridgeOpen);
   EXPECT_FALSE(sim.state().bridgeMode);

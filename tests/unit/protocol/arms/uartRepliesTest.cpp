@@ -62,14 +62,14 @@ const armCase kCases[] = {
     // Bridge exit and the deferred actions, each carried out after a confirmed exit.
     {"ExitWithoutActionOnlyClosesBridge", A::uartBridgeExit, "-OK", {}, {}, bridgeWith("NONE"),
      afterwards(false, "NONE")},
-    {"RefusedExitKeepsBridgeAndAction", A::uartBridgeExit, "-NG", {}, {}, bridgeWith("EXIT"),
-     afterwards(true, "EXIT")},
+    // The adapter still bridges: the window shows it running again, and the user is told once.
+    {"RefusedExitKeepsBridgeAndAction", A::uartBridgeExit, "-NG",
+     {"showUartBridgeRunning()", "messageBox(The adapter did not stop the UART bridge; it is still running.)"},
+     {}, bridgeWith("EXIT"), afterwards(true, "EXIT")},
     {"ExitQuits", A::uartBridgeExit, "-OK", {"quitApplication()"}, {}, bridgeWith("EXIT"),
      afterwards(false, "NONE")},
     {"ExitInLowerCaseQuits", A::uartBridgeExit, "-ok", {"quitApplication()"}, {}, bridgeWith("exit"),
      afterwards(false, "NONE")},
-    {"BridgedDataConfirmsTheExit", A::uartBridgeExit, "hello\\r\\n", {"quitApplication()"}, {},
-     bridgeWith("EXIT"), afterwards(false, "NONE")},
     {"Disconnect", A::uartBridgeExit, "-OK", {"updateTabsBasedOnMode(DISCONNECT)", "disconnect(0)"}, {},
      bridgeWith("DISCONNECT"), afterwards(false, "NONE")},
     {"Reset", A::uartBridgeExit, "-OK", {"sleepGui(1000)", "updateTabsBasedOnMode(DISCONNECT)", "disconnect(2000)"},
@@ -155,8 +155,95 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         behindExitCase{"Confirmed", true, "-OK", kAllBehind, {}},
         behindExitCase{"Refused", true, "-NG", {"UART0 BEGIN|69", "IO1 VALUE ?|23"},
-                       {"The adapter did not stop the UART bridge. The commands that waited for it were not sent."}},
+                       {"The adapter did not stop the UART bridge; it is still running. The commands that "
+                        "waited for it were not sent."}},
         behindExitCase{"RefusedWithTheBridgeClosed", false, "-NG", kAllBehind, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// While the escape of an open bridge awaits its answer, the answer is the adapter's own line,
+// "-OK" or "-NG"; everything else in the batches is the target's traffic, shown as received. A
+// batch without the answer leaves the escape waiting, and the command behind it unwritten.
+struct escapeCase {
+  const char* name;
+  bool bridgeOpen;
+  QStringList batches;  // as received, every line ending kept
+  QStringList shown;    // the traffic shown, in order
+  enum { waits, confirmed, refused } outcome;
+};
+
+void PrintTo(const escapeCase& c, std::ostream* os) { *os << c.name; }
+
+class tarvoHostAdapterEscapeAnswer : public armsTest, public ::testing::WithParamInterface<escapeCase> {};
+
+TEST_P(tarvoHostAdapterEscapeAnswer, OnlyTheAdaptersLineAnswersAndTheRestIsShown) {
+  const escapeCase& c = GetParam();
+  adapter->uart0BridgeOpen = c.bridgeOpen;
+  adapter->ActivateModeAfterUARTBridgeStop = QStringLiteral("EXIT");
+  inFlight(A::uartBridgeExit, true, false, QStringLiteral("+++UART0"));
+  ASSERT_TRUE(
+      queue().add(std::make_shared<serialCommand>(QStringLiteral("IO0 VALUE HIGH"), A::io0ValueSet, false)));
+  for (const QString& received : c.batches) {
+    // The reply form, as the reply assembly hands it on: without the first line ending.
+    QString batch = received;
+    if (const qsizetype first = batch.indexOf(QStringLiteral("\r\n")); first >= 0) batch.remove(first, 2);
+    adapter->receiveSerial(batch, window, received);
+  }
+
+  QStringList shown;
+  for (const RecordingWindow::Call& call : window.calls) {
+    if (call.name == QLatin1String("updateUARTPanel")) shown << call.args.value(2).toString();
+  }
+  EXPECT_EQ(shown, c.shown);
+  const bool left = c.outcome == escapeCase::confirmed;
+  EXPECT_EQ(window.callsNamed("quitApplication").size(), left ? 1 : 0);
+  EXPECT_EQ(adapter->uart0BridgeOpen, c.bridgeOpen && !left);
+  EXPECT_EQ(adapter->ActivateModeAfterUARTBridgeStop, left ? "NONE" : "EXIT");
+  switch (c.outcome) {
+    case escapeCase::waits:
+      EXPECT_EQ(queued(), QStringList({"+++UART0|70", "IO0 VALUE HIGH|17"}));
+      EXPECT_TRUE(queue().waitForResponse());
+      EXPECT_TRUE(window.services.messages.isEmpty());
+      break;
+    case escapeCase::confirmed:
+      EXPECT_EQ(queued(), QStringList({"IO0 VALUE HIGH|17"}));
+      EXPECT_FALSE(queue().peek()->sent);
+      EXPECT_FALSE(queue().waitForResponse());
+      EXPECT_TRUE(window.services.messages.isEmpty());
+      break;
+    case escapeCase::refused:
+      EXPECT_EQ(queued(), QStringList());
+      EXPECT_FALSE(queue().waitForResponse());
+      EXPECT_EQ(window.callsNamed("showUartBridgeRunning").size(), 1);
+      EXPECT_EQ(window.services.messages,
+                QStringList{"The adapter did not stop the UART bridge; it is still running. The commands "
+                            "that waited for it were not sent."});
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, tarvoHostAdapterEscapeAnswer,
+    ::testing::Values(
+        escapeCase{"OkAlone", true, {"-OK\r\n"}, {}, escapeCase::confirmed},
+        escapeCase{"OkInLowerCaseWithoutLineEnd", true, {"-ok"}, {}, escapeCase::confirmed},
+        escapeCase{"TrafficThenOkLine", true, {"one\r\ntwo\r\n-OK\r\n"}, {"one\r\ntwo\r\n"},
+                   escapeCase::confirmed},
+        // Behind the answer line is the adapter's, the bridge being closed: not traffic.
+        escapeCase{"TextAfterTheOkLineIsNotShown", true, {"-OK\r\nready\r\n"}, {}, escapeCase::confirmed},
+        // A target that ends no line: the answer follows its text directly.
+        escapeCase{"UnendedTrafficThenOk", true, {"abc-OK\r\n"}, {"abc"}, escapeCase::confirmed},
+        escapeCase{"TrafficAlone", true, {"hello\r\n"}, {"hello\r\n"}, escapeCase::waits},
+        escapeCase{"TrafficHoldingOkWithinALine", true, {"say -OK now\r\n"}, {"say -OK now\r\n"},
+                   escapeCase::waits},
+        escapeCase{"LineEndingAlone", true, {"\r\n"}, {"\r\n"}, escapeCase::waits},
+        escapeCase{"LineEndingsAlone", true, {"\r\n\r\n"}, {"\r\n\r\n"}, escapeCase::waits},
+        // The escape waited through the traffic; the later answer is its own, not the next command's.
+        escapeCase{"TrafficThenTheAnswerLater", true, {"hello\r\n", "-OK\r\n"}, {"hello\r\n"},
+                   escapeCase::confirmed},
+        escapeCase{"NgAlone", true, {"-NG\r\n"}, {}, escapeCase::refused},
+        escapeCase{"NgThenTraffic", true, {"-ng\r\nhello\r\n"}, {"hello\r\n"}, escapeCase::refused},
+        // With the bridge flag closed nothing bridged can arrive: any text answers.
+        escapeCase{"BridgeClosedAnyTextConfirms", false, {"hello\r\n"}, {}, escapeCase::confirmed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The deferred SPI activation is one group: with room for only some of its seven commands the

@@ -93,6 +93,9 @@ const NumberCase kNumberCases[] = {
     {"- 5", 0, 0.0},
     {"0x1F", 0, 0.0},
     {"24000000\r\n-OK\r\n", 24000000, 24000000.0},
+    // One below each bound: the last digit fits exactly, nothing saturates.
+    {"9223372036854775806", kMax - 1, 9223372036854775806.0},
+    {"-9223372036854775807", kMin + 1, -9223372036854775807.0},
     {"9223372036854775807", kMax, 9223372036854775807.0},
     {"9223372036854775808", kMax, 9223372036854775808.0},
     {"-9223372036854775808", kMin, -9223372036854775808.0},
@@ -146,6 +149,7 @@ TEST(replyGrammarTest, HexReaderStopsAtTheFirstNonDigitAndSaturates) {
   } cases[] = {
       {"42", 0x42},       {"a0", 0xA0},        {"A0 rest", 0xA0}, {"  ff", 0xFF},
       {"", 0},            {"xyz", 0},          {"1G", 1},         {"7FFFFFFFFFFFFFFF", kMax},
+      {"7FFFFFFFFFFFFFFE", kMax - 1},
       {"FFFFFFFFFFFFFFFFFFFF", kMax},
   };
   for (const auto& c : cases) {

@@ -89,12 +89,19 @@ TEST_F(receiveSerialFuzzTest, NoBatchCrashesTheHandlerOrBreaksTheRetireRule) {
       const QString batch = randomBatch(rng);
       SCOPED_TRACE(QString("state %1 sent %2 batch [%3]").arg(s).arg(sent).arg(batch).toStdString());
 
+      const bool bridgeOpen = adapter->uart0BridgeOpen;
       receive(batch);
       ++cases;
 
       if (head) {
-        const bool retire = sent && (state != tarvoHostAdapter::i2cScanBus ||
-                                     replyGrammar::textIs(batch, "-NG") || replyGrammar::textHolds(batch, "SCAN OK"));
+        // The escape of an open bridge is answered only by the adapter's own line.
+        using answer = replyGrammar::escapeAnswer::kind;
+        const bool answers =
+            state == tarvoHostAdapter::uartBridgeExit && bridgeOpen
+                ? replyGrammar::readEscapeAnswer(batch).answer != answer::none
+                : state != tarvoHostAdapter::i2cScanBus || replyGrammar::textIs(batch, "-NG") ||
+                      replyGrammar::textHolds(batch, "SCAN OK");
+        const bool retire = sent && answers;
         ASSERT_EQ(queue().peek() != head, retire);
         if (retire) {
           ASSERT_FALSE(queue().waitForResponse());

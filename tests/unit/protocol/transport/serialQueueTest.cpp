@@ -120,6 +120,8 @@ struct RetireCase {
   bool answer;  // what the retire test says
   bool asked;   // whether the test is consulted at all
   bool retired;
+  // What the keep-waiting test says of the retired head; none: no such test given.
+  enum { none, no, yes } keepWaiting = none;
 };
 
 void PrintTo(const RetireCase& c, std::ostream* os) { *os << c.name; }
@@ -132,23 +134,40 @@ TEST_P(serialQueueRetireTest, RetiresOnlyAWrittenHeadThatTheTestAccepts) {
   fill(queue, {"A", "B"}, c.sent ? 1 : 0);
   queue.setWaitForResponse(c.sent);
   bool asked = false;
-  const auto take = queue.retireHead([&](const serialCommand& head) {
-    asked = true;
-    EXPECT_EQ(head.cmd, "A");
-    return c.answer;
-  });
+  std::function<bool(const serialCommand&)> keepWaiting;
+  if (c.keepWaiting != RetireCase::none) {
+    keepWaiting = [&](const serialCommand&) { return c.keepWaiting == RetireCase::yes; };
+  }
+  const auto take = queue.retireHead(
+      [&](const serialCommand& head) {
+        asked = true;
+        EXPECT_EQ(head.cmd, "A");
+        return c.answer;
+      },
+      keepWaiting);
   ASSERT_NE(take.inFlight, nullptr);
   EXPECT_EQ(take.inFlight->cmd, "A");  // the head is in flight whether retired or not
   EXPECT_EQ(asked, c.asked);
   EXPECT_EQ(take.retired, c.retired);
   EXPECT_EQ(queue.peek()->cmd, c.retired ? "B" : "A");
-  EXPECT_EQ(queue.waitForResponse(), c.sent && !c.retired);
+  // A retired head whose answer is still to be settled keeps the worker waiting until it is.
+  const bool held = c.sent && (!c.retired || c.keepWaiting == RetireCase::yes);
+  EXPECT_EQ(queue.waitForResponse(), held);
+  EXPECT_EQ(queue.awaitReply(std::chrono::milliseconds(1)), held);
+  queue.setWaitForResponse(false);
+  EXPECT_FALSE(queue.awaitReply(std::chrono::milliseconds(1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, serialQueueRetireTest,
                          ::testing::Values(RetireCase{"WrittenAccepted", true, true, true, true},
                                            RetireCase{"WrittenRefused", true, false, true, false},
-                                           RetireCase{"NotWrittenYet", false, true, false, false}),
+                                           RetireCase{"NotWrittenYet", false, true, false, false},
+                                           RetireCase{"WrittenAcceptedHeldToSettle", true, true, true, true,
+                                                      RetireCase::yes},
+                                           RetireCase{"WrittenAcceptedNotHeld", true, true, true, true,
+                                                      RetireCase::no},
+                                           RetireCase{"WrittenRefusedHeld", true, false, true, false,
+                                                      RetireCase::yes}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct LineBreakCase {

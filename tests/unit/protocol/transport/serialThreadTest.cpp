@@ -162,6 +162,24 @@ TEST_F(serialThreadTest, WrittenHeadKeptByRemoveAllUnsentHoldsTheQueueWithoutSpi
   EXPECT_TRUE(sim.waitForReceived("+FWVER\n+MODE 0 ?\n"));
 }
 
+// The escape's answer is read before anything behind it may go out (what follows depends on it):
+// retired but held, the worker writes nothing more until the answer is settled.
+TEST_F(serialThreadTest, CommandBehindARetiredEscapeWaitsUntilItsAnswerIsSettled) {
+  queue("+++UART0", tarvoHostAdapter::uartBridgeExit);
+  queue("IO0 VALUE HIGH", tarvoHostAdapter::io0ValueSet);
+  ASSERT_TRUE(sim.waitForReceived("+++UART0\n"));
+  const auto take = window.queue->retireHead([](const serialCommand&) { return true; },
+                                             [](const serialCommand&) { return true; });
+  ASSERT_TRUE(take.retired);
+  EXPECT_TRUE(window.queue->waitForResponse());
+  EXPECT_TRUE(sim.expectSilence(300));
+  EXPECT_EQ(sim.received(), "+++UART0\n");
+  EXPECT_FALSE(window.queue->peek()->sent);
+
+  window.queue->setWaitForResponse(false);
+  EXPECT_TRUE(sim.waitForReceived("+++UART0\nIO0 VALUE HIGH\n"));
+}
+
 struct NoPortCase {
   const char* name;
   bool adapterInUse;  // false: no adapter; true: an adapter without a port
