@@ -415,8 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldCase{"Refused",
                                "-NG",
                                {"+++UART0"},
-                               {"The adapter did not stop the UART bridge. The commands that waited for it "
-                                "were not sent."}}));
+                               {"The adapter did not stop the UART bridge; it is still running. The commands "
+                                "that waited for it were not sent."}}));
 
 // The adapter refuses the escape of a bridge that had already ended: it answers "-NG" and takes
 // what follows as commands.
@@ -429,8 +429,8 @@ void refuseNextExit(ConnectedWindow& f) {
                           1);
 }
 
-// After a refused exit the window shows the bridge stopped while the adapter object still counts it
-// open: Start starts it again, and the requests that must reach the adapter leave it first.
+// After a refused exit the window shows the bridge running again: Stop leaves it, and the requests
+// that must reach the adapter leave it first.
 struct AfterRefusalCase {
   const char* name;
   std::function<void(ConnectedWindow&)> press;
@@ -448,7 +448,7 @@ TEST_P(uartAfterRefusedExitTest, TheNextPressStillReachesTheAdapter) {
   refuseNextExit(f);
   EXPECT_EQ(wireOf([&] { f.window->btnActivateUART->click(); }), QStringList{"+++UART0"});
   ASSERT_EQ(f.window->tarvo()->ActivateModeAfterUARTBridgeStop, "IO");
-  ASSERT_EQ(f.window->btnUARTStartStop->text(), "Start UART Bridge");
+  ASSERT_EQ(f.window->btnUARTStartStop->text(), "Stop UART Bridge");
 
   const qsizetype before = f.commands().size();
   c.press(f);
@@ -460,14 +460,8 @@ INSTANTIATE_TEST_SUITE_P(
     Presses, uartAfterRefusedExitTest,
     ::testing::Values(
         // The pending "IO" runs at the next confirmed exit, even one Stop sent.
-        AfterRefusalCase{"StartThenStop",
-                         [](ConnectedWindow& f) {
-                           f.window->btnUARTStartStop->click();
-                           ASSERT_TRUE(f.settle());
-                           EXPECT_TRUE(f.sim->state().bridgeMode);
-                           f.window->btnUARTStartStop->click();
-                         },
-                         {"UART0 BEGIN", "+++UART0", "+MODE 0 IO"},
+        AfterRefusalCase{"Stop", [](ConnectedWindow& f) { f.window->btnUARTStartStop->click(); },
+                         {"+++UART0", "+MODE 0 IO"},
                          [](ConnectedWindow& f) { return f.window->btnActivateUART->text() == "Activate UART Mode"; }},
         AfterRefusalCase{"Reset", [](ConnectedWindow& f) { MainWindow::pushButton(f.window->btnReset); },
                          {"+++UART0", "+RESET"},
