@@ -195,23 +195,22 @@ scanCut cutUnfinishedScanLine(const QString& text) {
 escapeAnswer readEscapeAnswer(const QString& received) {
   static const QString crLf = QStringLiteral("\r\n");
   const QStringView text(received);
-  // The answer word at `at` is a whole line when a line end or the end of the batch follows it.
-  const auto endsLine = [&](qsizetype at) {
+  // An answer word counts as a line of its own, or at the very end of the batch right after
+  // traffic that had no line end (a target that sends none leaves the answer glued to it).
+  const auto answersAt = [&](qsizetype at) {
     const qsizetype end = at + kOK.size();
-    return end == text.size() || text.mid(end).startsWith(crLf);
+    const qsizetype tail = text.size() - end;
+    const bool endsLine = tail == 0 || text.mid(end).startsWith(crLf);
+    const bool startsLine = at == 0 || text.left(at).endsWith(crLf);
+    return endsLine && (startsLine || tail == 0 || tail == crLf.size());
   };
-  if (text.startsWith(kNG, Qt::CaseInsensitive) && endsLine(0)) {
-    return {escapeAnswer::kind::refused, QString(),
-            received.mid(std::min(received.size(), kNG.size() + crLf.size()))};
-  }
-  for (qsizetype at = text.indexOf(kOK, 0, Qt::CaseInsensitive); at >= 0;
-       at = text.indexOf(kOK, at + 1, Qt::CaseInsensitive)) {
-    if (!endsLine(at)) continue;
-    const bool lineStart = at == 0 || text.left(at).endsWith(crLf);
-    // A target that sends no line ends leaves the answer glued to its traffic, at the very end.
-    const qsizetype tail = text.size() - at - kOK.size();
-    if (lineStart || tail == 0 || tail == crLf.size())
-      return {escapeAnswer::kind::confirmed, received.left(at), QString()};
+  for (qsizetype at = text.indexOf(u'-'); at >= 0; at = text.indexOf(u'-', at + 1)) {
+    const QStringView word = text.mid(at, kOK.size());
+    const bool confirms = word.compare(kOK, Qt::CaseInsensitive) == 0;
+    if ((!confirms && word.compare(kNG, Qt::CaseInsensitive) != 0) || !answersAt(at)) continue;
+    if (confirms) return {escapeAnswer::kind::confirmed, received.left(at), QString()};
+    return {escapeAnswer::kind::refused, received.left(at),
+            received.mid(std::min(received.size(), at + kNG.size() + crLf.size()))};
   }
   return {escapeAnswer::kind::none, received, QString()};
 }

@@ -57,11 +57,11 @@ struct scanCut {
 scanCut cutUnfinishedScanLine(const QString& text);
 
 // The answer to the bridge's escape ("+++UART0") in a batch received while the bridge is open,
-// read from the text with every line ending kept. The adapter answers with a line of its own;
-// anything else is the target's traffic.
-//  - refused: the batch begins with the line "-NG"; `after` is the traffic behind that line.
-//  - confirmed: the batch holds the line "-OK", or ends with "-OK" (its line end optional) right
-//    after traffic that had none; `before` is the traffic ahead of it. What follows is the adapter's.
+// read from the text with every line ending kept. The adapter answers with a line of its own,
+// "-OK" or "-NG", the first of them in the batch; it may also end the batch (its line end
+// optional) right after traffic that had no line end. Anything else is the target's traffic.
+//  - confirmed: `before` is the traffic ahead of the "-OK"; what follows it is the adapter's.
+//  - refused: `before` and `after` are the traffic around the "-NG" line; the bridge goes on.
 //  - none: no answer; the whole batch is traffic.
 struct escapeAnswer {
   enum class kind { none, confirmed, refused };

@@ -50,8 +50,11 @@ void runActionAfterBridgeStop(tarvoHostAdapter& adapter, const QString& action,
 void tarvoHostAdapter::settleBehindBridgeExit(bool refused, adapterWindow& window) {
   serialQueue& queue = window.commandQueue();
   const bool stillBridging = refused && uart0BridgeOpen;
-  // Up to the next bridge text, start or escape: those are the bridge's own and still go out.
-  const auto goesOnTheBridgedLine = [](const serialCommand& command) { return !worksTheBridge(command.cmdEnum); };
+  // Up to the next text for the target or escape, which still go out. A start would go out on the
+  // bridged line as well, and the bridge still runs.
+  const auto goesOnTheBridgedLine = [](const serialCommand& command) {
+    return command.cmdEnum != uartBridgeData && command.cmdEnum != uartBridgeExit;
+  };
   const qsizetype dropped = stillBridging ? queue.removeLeading(goesOnTheBridgedLine) : 0;
   queue.setWaitForResponse(false);
   if (!stillBridging) return;
@@ -68,7 +71,7 @@ void tarvoHostAdapter::answerBridgeEscape(const escapeAnswer& escape, adapterWin
       return;
     case escapeAnswer::kind::refused:
       // Shown before the message, which lets later traffic in while it is open.
-      if (!escape.after.isEmpty()) showBridgeTraffic(escape.after, window);
+      if (const QString traffic = escape.before + escape.after; !traffic.isEmpty()) showBridgeTraffic(traffic, window);
       settleBehindBridgeExit(true, window);
       return;
     case escapeAnswer::kind::confirmed:

@@ -154,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, tarvoHostAdapterBehindExit,
     ::testing::Values(
         behindExitCase{"Confirmed", true, "-OK", kAllBehind, {}},
-        behindExitCase{"Refused", true, "-NG", {"UART0 BEGIN|69", "IO1 VALUE ?|23"},
+        // A start behind it is no use either: the bridge still runs, and it would go out on its line.
+        behindExitCase{"Refused", true, "-NG", {},
                        {"The adapter did not stop the UART bridge; it is still running. The commands that "
                         "waited for it were not sent."}},
         behindExitCase{"RefusedWithTheBridgeClosed", false, "-NG", kAllBehind, {}}),
@@ -242,6 +243,11 @@ INSTANTIATE_TEST_SUITE_P(
                    escapeCase::confirmed},
         escapeCase{"NgAlone", true, {"-NG\r\n"}, {}, escapeCase::refused},
         escapeCase{"NgThenTraffic", true, {"-ng\r\nhello\r\n"}, {"hello\r\n"}, escapeCase::refused},
+        escapeCase{"TrafficAroundAnNgLine", true, {"one\r\n-NG\r\ntwo\r\n"}, {"one\r\ntwo\r\n"},
+                   escapeCase::refused},
+        escapeCase{"UnendedTrafficThenNg", true, {"abc-NG\r\n"}, {"abc"}, escapeCase::refused},
+        // The first answer line is the adapter's.
+        escapeCase{"NgLineBeforeAnOkLine", true, {"-NG\r\n-OK\r\n"}, {"-OK\r\n"}, escapeCase::refused},
         // With the bridge flag closed nothing bridged can arrive: any text answers.
         escapeCase{"BridgeClosedAnyTextConfirms", false, {"hello\r\n"}, {}, escapeCase::confirmed}),
     [](const auto& info) { return std::string(info.param.name); });
