@@ -1,9 +1,14 @@
 #include "ui/common/logExport.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <thread>
 
 #include "platform/Services.h"
 
@@ -59,16 +64,56 @@ bool saveLog(const QString& title, const QString& suggestedName, const std::func
   });
 }
 
-bool saveLog(const QString& title, const QString& suggestedName, const std::function<pieceWrite(QIODevice& file)>& write) {
+namespace {
+
+// The save dialog; the chosen path, or an empty text when the user cancels.
+QString askForPath(const QString& title, const QString& suggestedName) {
   // Many Linux homes have no Desktop folder; the dialog then opens in the home folder.
   QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   if (!QDir(folder).exists()) folder = QDir::homePath();
-  const QString path = Services::instance().saveFileName(title, folder, suggestedName, fileTypes());
+  return Services::instance().saveFileName(title, folder, suggestedName, fileTypes());
+}
+
+bool saidIfFailed(bool written, const QString& error) {
+  if (!written && !error.isEmpty()) Services::instance().messageBox(error);
+  return written;
+}
+
+}  // namespace
+
+bool saveLog(const QString& title, const QString& suggestedName, const std::function<pieceWrite(QIODevice& file)>& write) {
+  const QString path = askForPath(title, suggestedName);
   if (path.isEmpty()) return false;
   QString error;
-  if (writeFile(path, write, &error)) return true;
-  if (!error.isEmpty()) Services::instance().messageBox(error);
-  return false;
+  return saidIfFailed(writeFile(path, write, &error), error);
+}
+
+bool saveLogInBackground(const QString& title, const QString& suggestedName, const QString& label, qint64 total,
+                         const backgroundWrite& write) {
+  const QString path = askForPath(title, suggestedName);
+  if (path.isEmpty()) return false;
+  const std::unique_ptr<Services::Progress> progress = Services::instance().progress(title, label);
+  std::atomic<qint64> done{0};
+  std::atomic<bool> cancelled{!progress->update(0, total)};
+  std::atomic<bool> finished{false};
+  QString error;
+  bool written = false;
+  QEventLoop waiting;
+  std::thread writer([&] {
+    written = writeFile(path, [&](QIODevice& file) { return write(file, done, cancelled); }, &error);
+    finished = true;
+    QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  QTimer shown;
+  QObject::connect(&shown, &QTimer::timeout, [&] {
+    if (!progress->update(done, total)) cancelled = true;
+  });
+  shown.start(50);
+  waiting.exec();
+  // A quit ends every event loop: the write is then not waited for to its end.
+  if (!finished) cancelled = true;
+  writer.join();
+  return saidIfFailed(written, error);
 }
 
 }  // namespace logExport

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <functional>
 
 class QIODevice;
@@ -24,6 +25,15 @@ bool saveLog(const QString& title, const QString& suggestedName, const std::func
 // The same for content too large to be held at once: `write` puts it into the file piece by
 // piece. A file not written whole (failed or cancelled) leaves nothing behind.
 bool saveLog(const QString& title, const QString& suggestedName, const std::function<pieceWrite(QIODevice& file)>& write);
+// The same for content too large to be written while the calling (GUI) thread waits: the file is
+// written, and brought to disk, on a thread of its own, while the calling thread goes on with its
+// events and shows the progress (`label`, of `total` bytes), which the user may cancel. `write`
+// runs on that thread: it tells the bytes written so far through `done` and stops once
+// `cancelled` is set.
+using backgroundWrite =
+    std::function<pieceWrite(QIODevice& file, std::atomic<qint64>& done, const std::atomic<bool>& cancelled)>;
+bool saveLogInBackground(const QString& title, const QString& suggestedName, const QString& label, qint64 total,
+                         const backgroundWrite& write);
 
 // Writes `bytes` as the whole new content of `path`; an existing file is replaced only once the
 // new one is complete. On failure the message names the file and the reason; a cancelled write

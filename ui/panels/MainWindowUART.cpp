@@ -1,6 +1,5 @@
 // UART page.
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QIODevice>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -158,21 +157,21 @@ void MainWindow::btnUARTClearLog_Action() {
 
 void MainWindow::btnUARTSaveLog_Action() {
   if (uartSaving_) return;  // its button is back once the save under way has ended
-  // The file holds what the view was given up to this press; a long one is copied while the
-  // capture goes on. Text held back as the possible start of a line end stays held: shown now, it
-  // could not join what completes it.
+  // The file holds what the view was given up to this press, copied while the capture goes on.
+  // Text held back as the possible start of a line end stays held: shown now, it could not join
+  // what completes it.
   const uartTraffic::sessionFile::keptPart kept = uartSession_.kept();
   const QScopedValueRollback saving(uartSaving_, true);
   btnUARTSaveLog->setEnabled(false);
-  const QString title = QStringLiteral("Save UART Transaction Log As...");
-  logExport::saveLog(title, QStringLiteral("UartLog"), [&](QIODevice& file) {
-    const std::unique_ptr<Services::Progress> progress =
-        Services::instance().progress(title, QStringLiteral("Saving the UART traffic..."));
-    return kept.copyTo(file, [&](qint64 done) {
-      QCoreApplication::processEvents();
-      return progress->update(done, kept.size());
-    });
-  });
+  logExport::saveLogInBackground(
+      QStringLiteral("Save UART Transaction Log As..."), QStringLiteral("UartLog"),
+      QStringLiteral("Saving the UART traffic..."), kept.size(),
+      [&kept](QIODevice& file, std::atomic<qint64>& done, const std::atomic<bool>& cancelled) {
+        return kept.copyTo(file, [&](qint64 written) {
+          done = written;
+          return !cancelled;
+        });
+      });
   btnUARTSaveLog->setEnabled(true);
 }
 

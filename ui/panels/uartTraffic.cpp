@@ -140,7 +140,7 @@ sessionFile::keptPart::~keptPart() {
 }
 
 logExport::pieceWrite sessionFile::keptPart::copyTo(QIODevice& out, const std::function<bool(qint64 done)>& pause) const {
-  // Small enough that the events waiting meanwhile (the capture's) are not held up.
+  // Small enough that a cancel ends the copy at once.
   constexpr qint64 kPiece = 256 * 1024;
   QByteArray piece(kPiece, Qt::Uninitialized);
   for (qint64 done = 0; done < size_;) {
@@ -149,7 +149,7 @@ logExport::pieceWrite sessionFile::keptPart::copyTo(QIODevice& out, const std::f
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0 || !logExport::writeAll(out, piece.constData(), got)) return logExport::pieceWrite::failed;
     done += got;
-    if (done < size_ && !pause(done)) return logExport::pieceWrite::cancelled;
+    if (!pause(done)) return logExport::pieceWrite::cancelled;
   }
   return logExport::pieceWrite::written;
 }

@@ -82,8 +82,8 @@ class sessionFile {
     keptPart& operator=(keptPart&&) = delete;
     ~keptPart();
     qint64 size() const { return size_; }
-    // Writes it to `out` piece by piece; between two pieces `pause(done)` is told the bytes
-    // written so far, and cancels the copy by returning false.
+    // Writes it to `out` piece by piece, on any thread; after each piece `pause(done)` is told
+    // the bytes written so far, and cancels the copy by returning false.
     logExport::pieceWrite copyTo(QIODevice& out, const std::function<bool(qint64 done)>& pause) const;
 
    private:

@@ -562,9 +562,8 @@ TEST_F(uartWindowTest, AStreamWithoutLineEndsIsShownInBoundedLinesAndSavedWhole)
   EXPECT_TRUE(fileBytes(path) == all) << "the saved log differs from what was received";
 }
 
-// Save copies the session piece by piece with the capture going on between the pieces: traffic
-// that arrives meanwhile is shown and kept, the file holds the session up to the press, and a
-// cancelled save leaves no file.
+// Save copies the session while the capture goes on: traffic that arrives meanwhile is shown and
+// kept, the file holds the session up to the press, and a cancelled save leaves no file.
 TEST_F(uartWindowTest, SavingALongSessionDoesNotStopTheCapture) {
   startBridge();
   ASSERT_TRUE(f.settle());
@@ -578,12 +577,11 @@ TEST_F(uartWindowTest, SavingALongSessionDoesNotStopTheCapture) {
   ASSERT_TRUE(f.waitUntil([&] { return shows(before); }));
 
   const QByteArray during = "sent during the save\r\n";
-  int pauses = 0;
-  f.services.onProgress = [&](qint64 done, qint64 total) {
+  int told = 0;
+  f.services.onProgress = [&](qint64, qint64 total) {
     EXPECT_EQ(total, before.size());
     EXPECT_FALSE(f.window->btnUARTSaveLog->isEnabled());
-    if (pauses++ == 0) {
-      EXPECT_LT(done, total);
+    if (told++ == 0) {
       f.sim->sendUnsolicited(during);
       EXPECT_TRUE(f.waitUntil([&] { return shows(during); }))
           << "the capture stopped during the save";
@@ -594,7 +592,7 @@ TEST_F(uartWindowTest, SavingALongSessionDoesNotStopTheCapture) {
   const QString path = saves.filePath(QStringLiteral("UartLog.txt"));
   f.services.saveAnswers.push_back(path);
   f.window->btnUARTSaveLog->click();
-  EXPECT_GT(pauses, 1);
+  EXPECT_GT(told, 0);
   EXPECT_TRUE(fileBytes(path) == before) << "the saved log is not the session up to the press";
   EXPECT_TRUE(f.window->btnUARTSaveLog->isEnabled());
 

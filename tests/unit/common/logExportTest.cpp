@@ -1,0 +1,67 @@
+// Saving a log too large to write while the GUI thread waits.
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "support/RecordingServices.h"
+#include "support/fileBytes.h"
+#include "ui/common/logExport.h"
+
+namespace {
+
+// The writer holds after its first piece until the progress has been told of it: meanwhile the
+// calling thread runs its events. Let go, it finishes the file; cancelled, it leaves none.
+TEST(logExportTest, TheCallingThreadRunsItsEventsWhileTheFileIsWrittenAndACancelLeavesNoFile) {
+  RecordingServices services;
+  QTemporaryDir dir;
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "let go");
+    const QString path = dir.filePath(cancel ? QStringLiteral("cancelled.txt") : QStringLiteral("written.txt"));
+    services.saveAnswers.push_back(path);
+    bool eventRan = false;
+    QTimer::singleShot(0, [&] { eventRan = true; });
+    std::atomic<bool> letGo{false};
+    QList<qint64> told;
+    services.onProgress = [&](qint64 done, qint64 total) {
+      EXPECT_EQ(total, 10);
+      told << done;
+      if (done < 5) return true;
+      EXPECT_TRUE(eventRan);
+      letGo = !cancel;
+      return !cancel;
+    };
+    const bool saved = logExport::saveLogInBackground(
+        QStringLiteral("Save"), QStringLiteral("Log"), QStringLiteral("Saving..."), 10,
+        [&](QIODevice& file, std::atomic<qint64>& done, const std::atomic<bool>& cancelled) {
+          if (!logExport::writeAll(file, "01234")) return logExport::pieceWrite::failed;
+          done = 5;
+          // Bounded, so that a writer on the calling thread fails the test instead of hanging it.
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (!letGo && !cancelled && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          if (cancelled) return logExport::pieceWrite::cancelled;
+          done = 10;
+          return logExport::writeAll(file, "56789") ? logExport::pieceWrite::written : logExport::pieceWrite::failed;
+        });
+    EXPECT_EQ(saved, !cancel);
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.first(), 0);
+    EXPECT_TRUE(told.contains(5));
+    EXPECT_EQ(QFile::exists(path), !cancel);
+    if (!cancel) {
+      EXPECT_EQ(fileBytes(path), "0123456789");
+    }
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"written.txt"});
+  EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join('\n').toStdString();
+}
+
+}  // namespace
