@@ -1,5 +1,6 @@
 #include "ui/common/logExport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QSaveFile>
@@ -98,20 +99,19 @@ bool saveLogInBackground(const QString& title, const QString& suggestedName, con
   std::atomic<bool> finished{false};
   QString error;
   bool written = false;
-  QEventLoop waiting;
+  QObject waker;  // its queued call ends the wait below
   std::thread writer([&] {
     written = writeFile(path, [&](QIODevice& file) { return write(file, done, cancelled); }, &error);
     finished = true;
-    QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&waker, [] {}, Qt::QueuedConnection);
   });
   QTimer shown;
   QObject::connect(&shown, &QTimer::timeout, [&] {
     if (!progress->update(done, total)) cancelled = true;
   });
   shown.start(50);
-  waiting.exec();
-  // A quit ends every event loop: the write is then not waited for to its end.
-  if (!finished) cancelled = true;
+  // Not an event loop of its own: once the program is quitting, one would end at once.
+  while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   writer.join();
   return saidIfFailed(written, error);
 }
