@@ -129,8 +129,8 @@ void sessionFile::append(const QString& text) {
 
 sessionFile::keptPart sessionFile::kept() const {
   if (!file_) return {-1, 0};
-  const int fd = ::dup(file_->handle());
-  return {fd, fd < 0 ? 0 : file_->size()};
+  // Without a descriptor of its own the copy fails, rather than pass for an empty session.
+  return {::dup(file_->handle()), file_->size()};
 }
 
 sessionFile::keptPart::keptPart(keptPart&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
