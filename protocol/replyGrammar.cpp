@@ -192,27 +192,44 @@ scanCut cutUnfinishedScanLine(const QString& text) {
   return {text.left(last), text.mid(last)};
 }
 
-escapeAnswer readEscapeAnswer(const QString& received) {
+escapeAnswer readEscapeAnswer(const QString& received, bool startsLine) {
   static const QString crLf = QStringLiteral("\r\n");
   const QStringView text(received);
+  const auto beginsLine = [&](qsizetype at) { return at == 0 ? startsLine : text.left(at).endsWith(crLf); };
   // An answer word counts as a line of its own, or at the very end of the batch right after
   // traffic that had no line end (a target that sends none leaves the answer glued to it).
   const auto answersAt = [&](qsizetype at) {
     const qsizetype end = at + kOK.size();
     const qsizetype tail = text.size() - end;
     const bool endsLine = tail == 0 || text.mid(end).startsWith(crLf);
-    const bool startsLine = at == 0 || text.left(at).endsWith(crLf);
-    return endsLine && (startsLine || tail == 0 || tail == crLf.size());
+    return endsLine && (beginsLine(at) || tail == 0 || tail == crLf.size());
   };
   for (qsizetype at = text.indexOf(u'-'); at >= 0; at = text.indexOf(u'-', at + 1)) {
     const QStringView word = text.mid(at, kOK.size());
     const bool confirms = word.compare(kOK, Qt::CaseInsensitive) == 0;
     if ((!confirms && word.compare(kNG, Qt::CaseInsensitive) != 0) || !answersAt(at)) continue;
-    if (confirms) return {escapeAnswer::kind::confirmed, received.left(at), QString()};
-    return {escapeAnswer::kind::refused, received.left(at),
-            received.mid(std::min(received.size(), at + kNG.size() + crLf.size()))};
+    const qsizetype end = at + kOK.size();
+    escapeAnswer escape;
+    escape.answer = confirms ? escapeAnswer::kind::confirmed : escapeAnswer::kind::refused;
+    escape.before = received.left(at);
+    escape.after = received.mid(std::min(received.size(), end + crLf.size()));
+    escape.lineEndDue = end == text.size();
+    return escape;
   }
-  return {escapeAnswer::kind::none, received, QString()};
+  escapeAnswer escape;
+  escape.before = received;
+  // The answer may have been cut by the end of the batch.
+  for (const qsizetype n : {2, 1}) {
+    const QStringView end = text.right(n);
+    if (text.size() < n || !(kOK.startsWith(end, Qt::CaseInsensitive) || kNG.startsWith(end, Qt::CaseInsensitive))) {
+      continue;
+    }
+    escape.before.chop(n);
+    escape.held = received.right(n);
+    escape.heldStartsLine = beginsLine(text.size() - n);
+    break;
+  }
+  return escape;
 }
 
 QString timeText(const QDateTime& moment) {

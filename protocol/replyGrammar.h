@@ -60,16 +60,23 @@ scanCut cutUnfinishedScanLine(const QString& text);
 // read from the text with every line ending kept. The adapter answers with a line of its own,
 // "-OK" or "-NG", the first of them in the batch; it may also end the batch (its line end
 // optional) right after traffic that had no line end. Anything else is the target's traffic.
-//  - confirmed: `before` is the traffic ahead of the "-OK"; what follows it is the adapter's.
+// `startsLine` tells whether the text begins a line (not when it goes on from traffic that had no
+// line end).
+//  - confirmed: `before` and `after` are the traffic around the "-OK" line; the bridge is left.
 //  - refused: `before` and `after` are the traffic around the "-NG" line; the bridge goes on.
-//  - none: no answer; the whole batch is traffic.
+//    For both, `lineEndDue` tells that the answer ended the text before its line end came.
+//  - none: no answer; the text is traffic, but for `held`, an end that could begin the answer
+//    ("-", "-O", "-N") and is read with the next batch (`heldStartsLine` as startsLine).
 struct escapeAnswer {
   enum class kind { none, confirmed, refused };
   kind answer = kind::none;
   QString before;
   QString after;
+  bool lineEndDue = false;
+  QString held;
+  bool heldStartsLine = false;
 };
-escapeAnswer readEscapeAnswer(const QString& received);
+escapeAnswer readEscapeAnswer(const QString& received, bool startsLine = true);
 
 // The time cell of the I2C and SPI logs: "yyyy-MM-dd HH:mm:ss.zzz", whatever the locale.
 QString timeText(const QDateTime& moment = QDateTime::currentDateTime());

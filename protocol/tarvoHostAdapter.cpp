@@ -32,12 +32,16 @@ tarvoHostAdapter::tarvoHostAdapter(const QString& port, const QString& guid,
     : port(port),
       guid(guid),
       lister_(lister ? std::move(lister) : std::make_shared<SystemPortLister>()),
-      writeTimeoutCall_(new DelayedCall([this] { writeTimeout(); })) {}
+      writeTimeoutCall_(new DelayedCall([this] { writeTimeout(); })),
+      escapeCarryCall_(new DelayedCall([this] { giveUpEscapeCarry(); })) {}
 
 tarvoHostAdapter::~tarvoHostAdapter() = default;
 
 bool tarvoHostAdapter::connect(SerialPort* serial) {
   usb = serial;
+  // Nothing of an earlier connection's bridge is still on its way.
+  giveUpEscapeCarry();
+  bridgeDraining_ = false;
   if (serial == nullptr) return false;
   // The last listed port bearing the name wins. A port no longer listed is not opened: the old
   // binding would be whatever device was probed last.

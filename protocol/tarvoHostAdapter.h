@@ -262,11 +262,25 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
   void answerBridgeEscape(const replyGrammar::escapeAnswer& escape, adapterWindow& window);
   // The adapter confirmed leaving the bridge: the flag is cleared and the pending action runs.
   void bridgeLeft(adapterWindow& window);
+  // What a batch left of the escape's answer for the next batch; nothing when it was taken.
+  struct escapeCarry {
+    QString tail;  // an end that could begin the answer
+    bool tailStartsLine = true;
+    bool lineEndDue = false;  // the answer came without its line end
+  };
+  escapeCarry takeEscapeCarry();
+  void carryEscape(const escapeCarry& carry);
+  // No batch came to complete the carry: a held end is traffic after all.
+  void giveUpEscapeCarry();
   // The chip-select commands of setSPIChipSelectPin; chooses row 0 when no row is chosen.
   commandList chipSelectCommands(adapterWindow& main, int& pin);
 
   // The unfinished last line of the whole-bus scan in flight, judged with the next batch.
   QString scanHeldLine_;
+  escapeCarry escapeCarry_;
+  // The adapter confirmed leaving the bridge and has been written nothing since: what arrives
+  // meanwhile is what the bridge still had on its way.
+  bool bridgeDraining_ = false;
   // Set while a reply is handled: its follow-ups are not the user's, so a refusal goes unsaid.
   bool quietBridgeRefusals_ = false;
 
@@ -280,4 +294,5 @@ class tarvoHostAdapter : public std::enable_shared_from_this<tarvoHostAdapter> {
     void operator()(DelayedCall* call) const;
   };
   std::unique_ptr<DelayedCall, delayedCallDeleter> writeTimeoutCall_;
+  std::unique_ptr<DelayedCall, delayedCallDeleter> escapeCarryCall_;
 };

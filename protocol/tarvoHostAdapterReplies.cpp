@@ -30,22 +30,19 @@ void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& windo
   QString batch = rxData;
   // The reply form has lost the line ending after its first line, which would join two lines of
   // bridge traffic.
-  const QString received = traffic.isEmpty() ? rxData : traffic;
+  QString received = traffic.isEmpty() ? rxData : traffic;
   const std::shared_ptr<tarvoHostAdapter> self = weak_from_this().lock();
 
   writeTimeoutCall_->cancel();
 
-  if (batch.isEmpty() && !received.isEmpty()) {
-    // Line endings alone answer nothing and stay with no command; with the bridge open they are
-    // traffic unless a written command other than the escape awaits its reply.
-    bool awaited = false;
-    window.commandQueue().retireHead([&](const serialCommand& head) {
-      awaited = head.cmdEnum != uartBridgeExit;
-      return false;
-    });
-    if (uart0BridgeOpen && !awaited) showBridgeTraffic(received, window);
-    return;
+  const escapeCarry carry = takeEscapeCarry();
+  if (carry.lineEndDue && received.startsWith(QLatin1String("\r\n"))) {
+    // The line end of the escape's answer, cut off from it.
+    received.remove(0, 2);
+    if (received.isEmpty()) return;
   }
+  // Line endings alone answer nothing.
+  const bool lineEndsOnly = batch.isEmpty() && !received.isEmpty();
 
   // A batch that begins with "-" begins a reply line of its own (no scan line holds a "-" after
   // its first character), so the held line got no more than was held: it has no result word and
@@ -62,9 +59,10 @@ void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& windo
       [&](const serialCommand& head) {
         headSent = true;
         if (head.cmdEnum == uartBridgeExit && uart0BridgeOpen) {
-          escape = replyGrammar::readEscapeAnswer(received);
+          escape = replyGrammar::readEscapeAnswer(carry.tail + received, carry.tailStartsLine);
           return escape->answer != replyGrammar::escapeAnswer::kind::none;
         }
+        if (lineEndsOnly) return false;
         return head.cmdEnum != i2cScanBus || endsScan(scanText);
       },
       // Nothing queued behind the escape goes out before its answer has been read.
@@ -74,6 +72,16 @@ void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& windo
   const QScopedValueRollback quiet(quietBridgeRefusals_, true);
   if (escape) {
     answerBridgeEscape(*escape, window);
+    return;
+  }
+  // Held for an escape that no longer awaits its answer: the bridge's traffic, ahead of this batch.
+  if (!carry.tail.isEmpty()) showBridgeTraffic(carry.tail, window);
+  // A written command's reply is coming: the bridge has nothing more on its way.
+  if (headSent) bridgeDraining_ = false;
+  // With the bridge open, text that arrives before the head has been written cannot answer it.
+  const bool bridgeTraffic = (uart0BridgeOpen || bridgeDraining_) && !headSent;
+  if (lineEndsOnly) {
+    if (bridgeTraffic) showBridgeTraffic(received, window);
     return;
   }
   if (take.retired && inFlight->cmdEnum == uartBridgeExit) {
@@ -91,9 +99,6 @@ void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& windo
   }
 
   if (batch.isEmpty()) return;
-
-  // With the bridge open, text that arrives before the head has been written cannot answer it.
-  const bool bridgeTraffic = uart0BridgeOpen && (!inFlight || !headSent);
 
   if (!bridgeTraffic && activeSequence && inFlight && inFlight->sequence) {
     const std::shared_ptr<commandSequence> sequence = activeSequence;

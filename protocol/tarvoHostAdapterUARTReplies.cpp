@@ -1,5 +1,7 @@
 #include <QScopedValueRollback>
+#include <utility>
 
+#include "platform/DelayedCall.h"
 #include "platform/Services.h"
 #include "protocol/adapterWindow.h"
 #include "protocol/replyGrammar.h"
@@ -19,6 +21,10 @@ constexpr qsizetype kDataBitsPosition = 16;
 const QString kBridgeNotLeft =
     QStringLiteral("The adapter did not stop the UART bridge; it is still running.");
 const QString kWaitingNotSent = QStringLiteral(" The commands that waited for it were not sent.");
+
+// The reply assembly hands a stream that never pauses on every 500 ms at whatever byte it has
+// reached; the rest of a cut answer comes well within this.
+constexpr int kEscapeCarryMs = 1000;
 
 // Carries out the action the main window deferred until the bridge stopped.
 void runActionAfterBridgeStop(tarvoHostAdapter& adapter, const QString& action,
@@ -64,21 +70,44 @@ void tarvoHostAdapter::settleBehindBridgeExit(bool refused, adapterWindow& windo
 }
 
 void tarvoHostAdapter::answerBridgeEscape(const escapeAnswer& escape, adapterWindow& window) {
+  // All of the batch but the answer line is traffic, shown before the answer is acted on: a
+  // message or an action may let later batches in meanwhile, which must find the carry in place.
+  if (const QString traffic = escape.before + escape.after; !traffic.isEmpty()) showBridgeTraffic(traffic, window);
+  if (!escape.held.isEmpty() || escape.lineEndDue) {
+    escapeCarry carry;
+    carry.tail = escape.held;
+    carry.tailStartsLine = escape.heldStartsLine;
+    carry.lineEndDue = escape.lineEndDue;
+    carryEscape(carry);
+  }
   switch (escape.answer) {
     case escapeAnswer::kind::none:
-      // The escape goes on waiting, and what is queued behind it with it.
-      if (!escape.before.isEmpty()) showBridgeTraffic(escape.before, window);
-      return;
+      return;  // the escape goes on waiting, and what is queued behind it with it
     case escapeAnswer::kind::refused:
-      // Shown before the message, which lets later traffic in while it is open.
-      if (const QString traffic = escape.before + escape.after; !traffic.isEmpty()) showBridgeTraffic(traffic, window);
       settleBehindBridgeExit(true, window);
       return;
     case escapeAnswer::kind::confirmed:
-      if (!escape.before.isEmpty()) showBridgeTraffic(escape.before, window);
+      bridgeDraining_ = true;
       settleBehindBridgeExit(false, window);
       bridgeLeft(window);
       return;
+  }
+}
+
+tarvoHostAdapter::escapeCarry tarvoHostAdapter::takeEscapeCarry() {
+  escapeCarryCall_->cancel();
+  return std::exchange(escapeCarry_, {});
+}
+
+void tarvoHostAdapter::carryEscape(const escapeCarry& carry) {
+  escapeCarry_ = carry;
+  escapeCarryCall_->schedule(kEscapeCarryMs);
+}
+
+void tarvoHostAdapter::giveUpEscapeCarry() {
+  const escapeCarry carry = takeEscapeCarry();
+  if (adapterWindow* main = adapterWindow::instance(); main != nullptr && !carry.tail.isEmpty()) {
+    showBridgeTraffic(carry.tail, *main);
   }
 }
 

@@ -6,53 +6,9 @@
 #include <functional>
 #include <vector>
 
+#include "support/FakeReplyClock.h"
+
 namespace {
-
-// Time stands still until advanced; timers fire in due order as it passes them.
-class FakeClock {
- public:
-  class Timer : public ReplyAssembler::Timer {
-   public:
-    Timer(FakeClock& clock, std::function<void()> fire) : clock_(clock), fire_(std::move(fire)) {}
-    void start(int ms) override {
-      active_ = true;
-      due_ = clock_.now + ms;
-    }
-    void stop() override { active_ = false; }
-    bool isActive() const override { return active_; }
-
-   private:
-    friend class FakeClock;
-    FakeClock& clock_;
-    std::function<void()> fire_;
-    bool active_ = false;
-    qint64 due_ = 0;
-  };
-
-  void advanceTo(qint64 target) {
-    for (;;) {
-      Timer* next = nullptr;
-      for (Timer* t : timers) {
-        if (t->active_ && t->due_ <= target && (!next || t->due_ < next->due_)) next = t;
-      }
-      if (!next) break;
-      now = next->due_;
-      next->active_ = false;
-      next->fire_();
-    }
-    now = target;
-  }
-
-  qint64 now = 0;
-  std::vector<Timer*> timers;
-};
-
-class FakePort : public ReplyAssembler::Source {
- public:
-  qint64 pendingBytes() const override { return pending.size(); }
-  QByteArray readAll() override { return std::exchange(pending, {}); }
-  QByteArray pending;
-};
 
 struct Batch {
   QString text;
@@ -62,10 +18,9 @@ struct Batch {
 
 void PrintTo(const Batch& b, std::ostream* os) { *os << '"' << b.text.toStdString() << "\" at " << b.at; }
 
-class ReplyAssemblerTest : public testing::Test {
+class ReplyAssemblerTest : public testing::Test, protected FakeReplyPath {
  protected:
   ReplyAssemblerTest() {
-    clock.timers = {&look, &quiet};
     assembler.onGrowth = [this] { ++growths; };
     assembler.onBatch = [this](const QString& text, const QString& asTraffic) {
       batches.push_back({text, clock.now});
@@ -73,18 +28,6 @@ class ReplyAssemblerTest : public testing::Test {
     };
   }
 
-  // Bytes arriving at a time, as the port reports them.
-  void arrive(qint64 at, const QByteArray& bytes) {
-    clock.advanceTo(at);
-    port.pending += bytes;
-    assembler.dataAvailable();
-  }
-
-  FakeClock clock;
-  FakePort port;
-  FakeClock::Timer look{clock, [this] { assembler.lookTimeUp(); }};
-  FakeClock::Timer quiet{clock, [this] { assembler.quietTimeUp(); }};
-  ReplyAssembler assembler{port, look, quiet, [this] { return clock.now; }};
   std::vector<Batch> batches;
   std::vector<QString> traffic;  // each batch's traffic form
   int growths = 0;

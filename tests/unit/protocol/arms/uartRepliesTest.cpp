@@ -1,5 +1,7 @@
 #include <limits>
 
+#include "support/EventWait.h"
+#include "support/FakeReplyClock.h"
 #include "unit/protocol/arms/armsFixture.h"
 
 namespace {
@@ -229,8 +231,6 @@ INSTANTIATE_TEST_SUITE_P(
         escapeCase{"OkInLowerCaseWithoutLineEnd", true, {"-ok"}, {}, escapeCase::confirmed},
         escapeCase{"TrafficThenOkLine", true, {"one\r\ntwo\r\n-OK\r\n"}, {"one\r\ntwo\r\n"},
                    escapeCase::confirmed},
-        // Behind the answer line is the adapter's, the bridge being closed: not traffic.
-        escapeCase{"TextAfterTheOkLineIsNotShown", true, {"-OK\r\nready\r\n"}, {}, escapeCase::confirmed},
         // A target that ends no line: the answer follows its text directly.
         escapeCase{"UnendedTrafficThenOk", true, {"abc-OK\r\n"}, {"abc"}, escapeCase::confirmed},
         escapeCase{"TrafficAlone", true, {"hello\r\n"}, {"hello\r\n"}, escapeCase::waits},
@@ -251,6 +251,92 @@ INSTANTIATE_TEST_SUITE_P(
         // With the bridge flag closed nothing bridged can arrive: any text answers.
         escapeCase{"BridgeClosedAnyTextConfirms", false, {"hello\r\n"}, {}, escapeCase::confirmed}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A stream of the target's traffic and the adapter's answer, cut between two arrivals at every
+// position and handed through the reply assembly: the answer is read once, and the traffic is
+// shown once, whole and in order, however the cut fell.
+struct cutStream {
+  const char* name;
+  QByteArray sent;
+  QString traffic;
+  bool refused;
+};
+
+void PrintTo(const cutStream& c, std::ostream* os) { *os << c.name; }
+
+class tarvoHostAdapterEscapeCut : public armsTest, public ::testing::WithParamInterface<cutStream> {};
+
+TEST_P(tarvoHostAdapterEscapeCut, TheAnswerIsReadOnceAndTheTrafficShownWholeWhereverTheBatchesAreCut) {
+  const cutStream& c = GetParam();
+  for (qsizetype cut = 0; cut <= c.sent.size(); ++cut) {
+    SCOPED_TRACE(("cut after " + c.sent.left(cut).toPercentEncoding()).toStdString());
+    queue().removeAll(true);
+    window.clearCalls();
+    window.services.messages.clear();
+    newAdapter();
+    adapter->uart0BridgeOpen = true;
+    adapter->ActivateModeAfterUARTBridgeStop = QStringLiteral("IO");
+    inFlight(A::uartBridgeExit, true, false, QStringLiteral("+++UART0"));
+    // A baud change made after Stop waits for the answer.
+    ASSERT_TRUE(queue().add(std::make_shared<serialCommand>(QStringLiteral("UART0 BAUD 9600"), A::uartBaudSet, false)));
+
+    FakeReplyPath path;
+    path.assembler.onBatch = [this](const QString& reply, const QString& traffic) {
+      adapter->receiveSerial(reply, window, traffic);
+    };
+    // Further apart than the assembly's quiet time: two batches.
+    path.arrive(0, c.sent.left(cut));
+    path.arrive(200, c.sent.mid(cut));
+    path.clock.advanceTo(1000);
+
+    QString shown;
+    for (const RecordingWindow::Call& call : window.calls) {
+      if (call.name == QLatin1String("updateUARTPanel")) shown += call.args.value(2).toString();
+    }
+    EXPECT_EQ(shown, c.traffic);
+    EXPECT_FALSE(queue().waitForResponse());
+    if (c.refused) {
+      EXPECT_EQ(window.services.messages,
+                QStringList{"The adapter did not stop the UART bridge; it is still running. The commands that "
+                            "waited for it were not sent."});
+      EXPECT_EQ(window.callsNamed("showUartBridgeRunning").size(), 1);
+      EXPECT_EQ(queued(), QStringList());
+      EXPECT_TRUE(adapter->uart0BridgeOpen);
+      EXPECT_EQ(adapter->ActivateModeAfterUARTBridgeStop, "IO");
+    } else {
+      EXPECT_TRUE(window.services.messages.isEmpty());
+      EXPECT_EQ(queued(), QStringList({"UART0 BAUD 9600|61", "+MODE 0 IO|4"}));
+      EXPECT_FALSE(adapter->uart0BridgeOpen);
+      EXPECT_EQ(adapter->ActivateModeAfterUARTBridgeStop, "NONE");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, tarvoHostAdapterEscapeCut,
+    ::testing::Values(cutStream{"TrafficThenOk", "before\r\n-OK\r\n", "before\r\n", false},
+                      cutStream{"TrafficAroundOk", "before\r\n-OK\r\nafter\r\n", "before\r\nafter\r\n", false},
+                      cutStream{"TrafficAroundNg", "before\r\n-NG\r\nafter\r\n", "before\r\nafter\r\n", true},
+                      // A target that ends no line: the answer follows its text directly.
+                      cutStream{"GluedToUnendedTraffic", "glued-OK\r\n", "glued", false},
+                      cutStream{"ADashThatIsNotTheAnswer", "x-y\r\n-OK\r\n", "x-y\r\n", false},
+                      cutStream{"LowerCaseAnswer", "before\r\n-ok\r\nafter\r\n", "before\r\nafter\r\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An end held back as the possible start of the answer is traffic after all when nothing follows
+// it within a second; what comes later is read without it.
+TEST_F(tarvoHostAdapterBridgeExit, AHeldEndIsShownWhenNoBatchCompletesIt) {
+  adapter->uart0BridgeOpen = true;
+  inFlight(A::uartBridgeExit, true, false, QStringLiteral("+++UART0"));
+  adapter->receiveSerial(QStringLiteral("abc-O"), window, QStringLiteral("abc-O"));
+  EXPECT_EQ(window.callsNamed("updateUARTPanel"), QStringList{"updateUARTPanel(RXDATA, 1, abc)"});
+  ASSERT_TRUE(waitWhileRunningEvents([&] { return window.callsNamed("updateUARTPanel").size() == 2; }));
+  EXPECT_EQ(window.callsNamed("updateUARTPanel").last(), "updateUARTPanel(RXDATA, 1, -O)");
+  adapter->receiveSerial(QStringLiteral("K"), window, QStringLiteral("K\r\n"));
+  EXPECT_EQ(window.callsNamed("updateUARTPanel").last(), "updateUARTPanel(RXDATA, 1, K\r\n)");
+  EXPECT_EQ(queued(), QStringList{"+++UART0|70"});
+  EXPECT_TRUE(adapter->uart0BridgeOpen);
+}
 
 // The deferred SPI activation is one group: with room for only some of its seven commands the
 // adapter must not be left in SPI mode without its chip-select pin.

@@ -200,4 +200,41 @@ TEST(replyGrammarTest, ScanTextHoldsBackOnlyAnUnfinishedLineOfBoundedLength) {
   }
 }
 
+// The escape's answer: what is traffic around it, what of a batch's end waits for the next batch,
+// and whether the answer's line end is still to come. A held end is read in its place: one that
+// went on from unended traffic does not begin a line in the next batch either.
+TEST(replyGrammarTest, EscapeAnswerSplitsTrafficAndHoldsAnEndThatMayBeginIt) {
+  using kind = escapeAnswer::kind;
+  const struct {
+    QString text;
+    bool startsLine;
+    kind answer;
+    QString before, after, held;
+    bool heldStartsLine, lineEndDue;
+  } cases[] = {
+      {"one\r\n-OK\r\ntwo\r\n", true, kind::confirmed, "one\r\n", "two\r\n", "", false, false},
+      {"one\r\n-ng", true, kind::refused, "one\r\n", "", "", false, true},
+      {"abc-OK\r\n", true, kind::confirmed, "abc", "", "", false, false},
+      {"abc-", true, kind::none, "abc", "", "-", false, false},
+      {"abc\r\n-o", true, kind::none, "abc\r\n", "", "-o", true, false},
+      {"-N", true, kind::none, "", "", "-N", true, false},
+      {"-N", false, kind::none, "", "", "-N", false, false},
+      {"a-x", true, kind::none, "a-x", "", "", false, false},
+      {"x-OK", true, kind::confirmed, "x", "", "", false, true},
+      // A word glued to traffic answers only at the batch's very end.
+      {"-OK\r\nmore\r\n", false, kind::none, "-OK\r\nmore\r\n", "", "", false, false},
+      {"-OK\r\nmore\r\n", true, kind::confirmed, "", "more\r\n", "", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString() + (c.startsLine ? " at a line start" : " after traffic"));
+    const escapeAnswer escape = readEscapeAnswer(c.text, c.startsLine);
+    EXPECT_EQ(escape.answer, c.answer);
+    EXPECT_EQ(escape.before, c.before);
+    EXPECT_EQ(escape.after, c.after);
+    EXPECT_EQ(escape.held, c.held);
+    EXPECT_EQ(escape.heldStartsLine, c.heldStartsLine);
+    EXPECT_EQ(escape.lineEndDue, c.lineEndDue);
+  }
+}
+
 }  // namespace

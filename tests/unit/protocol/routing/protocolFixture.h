@@ -22,10 +22,15 @@ struct protocolFixture {
 
   protocolFixture() {
     port.bind(sim.portEntry());
+    window.port = &port;
+    newAdapter();
+  }
+
+  // A new adapter object in use: nothing an earlier batch left in the adapter remains.
+  void newAdapter() {
     adapter = std::make_shared<tarvoHostAdapter>(QStringLiteral("ttyACM90"), QStringLiteral("1.0"));
     adapter->setUSBSerial(&port);
     window.adapter = adapter;
-    window.port = &port;
   }
 
   serialQueue& queue() { return *window.queue; }

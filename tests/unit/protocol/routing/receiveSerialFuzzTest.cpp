@@ -77,6 +77,7 @@ TEST_F(receiveSerialFuzzTest, NoBatchCrashesTheHandlerOrBreaksTheRetireRule) {
       queue().removeAll(true);
       window.clearCalls();
       window.services.messages.clear();
+      newAdapter();
       adapter->uart0BridgeOpen = std::uniform_int_distribution<int>(0, 3)(rng) == 0;
       adapter->activeSequence = randomSequence(rng);
       queue().removeAll(true);  // whatever a begun sequence queued
