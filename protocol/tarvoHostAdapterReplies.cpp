@@ -78,7 +78,8 @@ void tarvoHostAdapter::receiveSerial(const QString& rxData, adapterWindow& windo
   if (!carry.tail.isEmpty()) showBridgeTraffic(carry.tail, window);
   // A written command's reply is coming: the bridge has nothing more on its way.
   if (headSent) bridgeDraining_ = false;
-  // With the bridge open, text that arrives before the head has been written cannot answer it.
+  // With the bridge open or just left, text that arrives before the head has been written cannot
+  // answer it.
   const bool bridgeTraffic = (uart0BridgeOpen || bridgeDraining_) && !headSent;
   if (lineEndsOnly) {
     if (bridgeTraffic) showBridgeTraffic(received, window);
