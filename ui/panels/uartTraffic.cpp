@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "ui/panels/logTextView.h"
@@ -129,8 +130,9 @@ void sessionFile::append(const QString& text) {
 
 sessionFile::keptPart sessionFile::kept() const {
   if (!file_) return {-1, 0};
-  // Without a descriptor of its own the copy fails, rather than pass for an empty session.
-  return {::dup(file_->handle()), file_->size()};
+  // Without a descriptor of its own the copy fails, rather than pass for an empty session. Not
+  // handed to a program started meanwhile (a browser), which would keep the capture's disk space.
+  return {::fcntl(file_->handle(), F_DUPFD_CLOEXEC, 0), file_->size()};
 }
 
 sessionFile::keptPart::keptPart(keptPart&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
