@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -101,7 +102,12 @@ bool saveLogInBackground(const QString& title, const QString& suggestedName, con
   bool written = false;
   QObject waker;  // its queued call ends the wait below
   std::thread writer([&] {
-    written = writeFile(path, [&](QIODevice& file) { return write(file, done, cancelled); }, &error);
+    const std::function<bool(qint64)> going = [&](qint64 now) {
+      done = now;
+      progress->advanced(now);
+      return !cancelled;
+    };
+    written = writeFile(path, [&](QIODevice& file) { return write(file, going); }, &error);
     finished = true;
     QMetaObject::invokeMethod(&waker, [] {}, Qt::QueuedConnection);
   });

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "support/RecordingServices.h"
@@ -39,17 +40,17 @@ TEST(logExportTest, TheCallingThreadRunsItsEventsWhileTheFileIsWrittenAndACancel
     };
     const bool saved = logExport::saveLogInBackground(
         QStringLiteral("Save"), QStringLiteral("Log"), QStringLiteral("Saving..."), 10,
-        [&](QIODevice& file, std::atomic<qint64>& done, const std::atomic<bool>& cancelled) {
+        [&](QIODevice& file, const std::function<bool(qint64)>& going) {
           if (!logExport::writeAll(file, "01234")) return logExport::pieceWrite::failed;
-          done = 5;
           // Bounded, so that a writer on the calling thread fails the test instead of hanging it.
           const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-          while (!letGo && !cancelled && std::chrono::steady_clock::now() < until) {
+          bool goingOn = true;
+          while (!letGo && (goingOn = going(5)) && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
           }
-          if (cancelled) return logExport::pieceWrite::cancelled;
-          done = 10;
-          return logExport::writeAll(file, "56789") ? logExport::pieceWrite::written : logExport::pieceWrite::failed;
+          if (!goingOn) return logExport::pieceWrite::cancelled;
+          if (!logExport::writeAll(file, "56789")) return logExport::pieceWrite::failed;
+          return going(10) ? logExport::pieceWrite::written : logExport::pieceWrite::cancelled;
         });
     EXPECT_EQ(saved, !cancel);
     ASSERT_FALSE(told.isEmpty());
