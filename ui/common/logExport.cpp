@@ -35,6 +35,34 @@ std::function<pieceWrite(QIODevice&)> wholeWrite(const QByteArray& bytes) {
   return [&bytes](QIODevice& file) { return writeAll(file, bytes) ? pieceWrite::written : pieceWrite::failed; };
 }
 
+QString unableToSave(const QString& path, const QString& reason) {
+  return QStringLiteral("Unable to save \"%1\": %2").arg(path, reason);
+}
+
+// A piece write that names a failure of its own (not the file's) in `reason`.
+using reasonedWrite = std::function<pieceWrite(QIODevice& file, QString& reason)>;
+
+// writeFile for a write that may name a failure of its own.
+bool writeFileWithReason(const QString& path, const reasonedWrite& write, QString* errorMessage) {
+  QSaveFile file(path);
+  // Unbuffered, so a write that stops short (a full disk, a size limit) is seen here: commit()
+  // does not report a failure of its own final flush.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (errorMessage) *errorMessage = unableToSave(path, file.errorString());
+    return false;
+  }
+  QString reason;
+  const pieceWrite result = write(file, reason);
+  if (result == pieceWrite::written && file.commit()) return true;
+  if (errorMessage) {
+    *errorMessage = result == pieceWrite::cancelled
+                        ? QString()
+                        : unableToSave(path, reason.isEmpty() ? file.errorString() : reason);
+  }
+  file.cancelWriting();
+  return false;
+}
+
 }  // namespace
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* errorMessage) {
@@ -42,21 +70,8 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* errorMessa
 }
 
 bool writeFile(const QString& path, const std::function<pieceWrite(QIODevice& file)>& write, QString* errorMessage) {
-  QSaveFile file(path);
-  // Unbuffered, so a write that stops short (a full disk, a size limit) is seen here: commit()
-  // does not report a failure of its own final flush.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    if (errorMessage) *errorMessage = QStringLiteral("Unable to save \"%1\": %2").arg(path, file.errorString());
-    return false;
-  }
-  const pieceWrite result = write(file);
-  if (result == pieceWrite::written && file.commit()) return true;
-  if (errorMessage) {
-    *errorMessage = result == pieceWrite::cancelled ? QString()
-                                                    : QStringLiteral("Unable to save \"%1\": %2").arg(path, file.errorString());
-  }
-  file.cancelWriting();
-  return false;
+  const reasonedWrite withoutReason = [&write](QIODevice& file, QString&) { return write(file); };
+  return writeFileWithReason(path, withoutReason, errorMessage);
 }
 
 bool saveLog(const QString& title, const QString& suggestedName, const std::function<QByteArray()>& content) {
@@ -107,7 +122,8 @@ bool saveLogInBackground(const QString& title, const QString& suggestedName, con
       progress->advanced(now);
       return !cancelled;
     };
-    written = writeFile(path, [&](QIODevice& file) { return write(file, going); }, &error);
+    written = writeFileWithReason(
+        path, [&](QIODevice& file, QString& reason) { return write(file, going, reason); }, &error);
     finished = true;
     QMetaObject::invokeMethod(&waker, [] {}, Qt::QueuedConnection);
   });

@@ -166,7 +166,9 @@ void MainWindow::btnUARTSaveLog_Action() {
   logExport::saveLogInBackground(
       QStringLiteral("Save UART Transaction Log As..."), QStringLiteral("UartLog"),
       QStringLiteral("Saving the UART traffic..."), kept.size(),
-      [&kept](QIODevice& file, const std::function<bool(qint64)>& going) { return kept.copyTo(file, going); });
+      [&kept](QIODevice& file, const std::function<bool(qint64)>& going, QString& reason) {
+        return kept.copyTo(file, going, reason);
+      });
   btnUARTSaveLog->setEnabled(true);
 }
 

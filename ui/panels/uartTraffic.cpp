@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -141,7 +142,8 @@ sessionFile::keptPart::~keptPart() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-logExport::pieceWrite sessionFile::keptPart::copyTo(QIODevice& out, const std::function<bool(qint64 done)>& pause) const {
+logExport::pieceWrite sessionFile::keptPart::copyTo(QIODevice& out, const std::function<bool(qint64 done)>& pause,
+                                                    QString& readError) const {
   // Small enough that a cancel ends the copy at once.
   constexpr qint64 kPiece = 256 * 1024;
   QByteArray piece(kPiece, Qt::Uninitialized);
@@ -149,6 +151,7 @@ logExport::pieceWrite sessionFile::keptPart::copyTo(QIODevice& out, const std::f
     // Read at an offset of its own: appends go on at the file's end meanwhile.
     const ssize_t got = ::pread(fd_, piece.data(), size_t(std::min(kPiece, size_ - done)), done);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) readError = QString::fromLocal8Bit(std::strerror(errno));
     if (got <= 0 || !logExport::writeAll(out, piece.constData(), got)) return logExport::pieceWrite::failed;
     done += got;
     if (!pause(done)) return logExport::pieceWrite::cancelled;

@@ -40,7 +40,7 @@ TEST(logExportTest, TheCallingThreadRunsItsEventsWhileTheFileIsWrittenAndACancel
     };
     const bool saved = logExport::saveLogInBackground(
         QStringLiteral("Save"), QStringLiteral("Log"), QStringLiteral("Saving..."), 10,
-        [&](QIODevice& file, const std::function<bool(qint64)>& going) {
+        [&](QIODevice& file, const std::function<bool(qint64)>& going, QString&) {
           if (!logExport::writeAll(file, "01234")) return logExport::pieceWrite::failed;
           // Bounded, so that a writer on the calling thread fails the test instead of hanging it.
           const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
