@@ -9,8 +9,12 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 #include "platform/Services.h"
 
@@ -42,8 +46,10 @@ QString unableToSave(const QString& path, const QString& reason) {
 // A piece write that names a failure of its own (not the file's) in `reason`.
 using reasonedWrite = std::function<pieceWrite(QIODevice& file, QString& reason)>;
 
-// writeFile for a write that may name a failure of its own.
-bool writeFileWithReason(const QString& path, const reasonedWrite& write, QString* errorMessage) {
+// writeFile for a write that may name a failure of its own; with `cancelled`, a cancel that comes
+// before the file is in place leaves none.
+bool writeFileWithReason(const QString& path, const reasonedWrite& write, QString* errorMessage,
+                         const std::atomic<bool>* cancelled) {
   QSaveFile file(path);
   // Unbuffered, so a write that stops short (a full disk, a size limit) is seen here: commit()
   // does not report a failure of its own final flush.
@@ -52,7 +58,18 @@ bool writeFileWithReason(const QString& path, const reasonedWrite& write, QStrin
     return false;
   }
   QString reason;
-  const pieceWrite result = write(file, reason);
+  pieceWrite result = write(file, reason);
+  if (result == pieceWrite::written && cancelled) {
+    // commit() brings the file to disk, which can take long, and then puts it in place whatever
+    // was pressed meanwhile. Brought to disk here, the cancel is looked at last; commit()'s own
+    // sync is then quick.
+    if (::fsync(file.handle()) != 0) {
+      reason = QString::fromLocal8Bit(std::strerror(errno));
+      result = pieceWrite::failed;
+    } else if (*cancelled) {
+      result = pieceWrite::cancelled;
+    }
+  }
   if (result == pieceWrite::written && file.commit()) return true;
   if (errorMessage) {
     *errorMessage = result == pieceWrite::cancelled
@@ -71,7 +88,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* errorMessa
 
 bool writeFile(const QString& path, const std::function<pieceWrite(QIODevice& file)>& write, QString* errorMessage) {
   const reasonedWrite withoutReason = [&write](QIODevice& file, QString&) { return write(file); };
-  return writeFileWithReason(path, withoutReason, errorMessage);
+  return writeFileWithReason(path, withoutReason, errorMessage, nullptr);
 }
 
 bool saveLog(const QString& title, const QString& suggestedName, const std::function<QByteArray()>& content) {
@@ -123,7 +140,7 @@ bool saveLogInBackground(const QString& title, const QString& suggestedName, con
       return !cancelled;
     };
     written = writeFileWithReason(
-        path, [&](QIODevice& file, QString& reason) { return write(file, going, reason); }, &error);
+        path, [&](QIODevice& file, QString& reason) { return write(file, going, reason); }, &error, &cancelled);
     finished = true;
     QMetaObject::invokeMethod(&waker, [] {}, Qt::QueuedConnection);
   });
