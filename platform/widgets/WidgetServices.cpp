@@ -72,6 +72,9 @@ class dialogProgress : public Services::Progress {
     dialog_.setValue(total > 0 ? int(kSteps * std::min(done, total) / total) : 0);
     return !dialog_.wasCanceled();
   }
+  void showNow() override {
+    if (!dialog_.wasCanceled()) dialog_.show();
+  }
 
  private:
   static constexpr int kSteps = 1000;

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "app/App.h"
 #include "platform/Services.h"
 
 namespace logExport {
@@ -130,6 +131,10 @@ bool saveLogInBackground(const QString& title, const QString& suggestedName, con
   std::atomic<qint64> done{0};
   std::atomic<bool> cancelled{!progress->update(0, total)};
   std::atomic<bool> finished{false};
+  // A quit waits for the file; the user is shown what it waits for, and may still cancel it.
+  const App::QuitHold hold([&] {
+    if (!finished) progress->showNow();
+  });
   QString error;
   bool written = false;
   QObject waker;  // its queued call ends the wait below

@@ -1,6 +1,7 @@
 // The UART tab of the real window, connected to the simulated adapter over a pseudo-terminal:
 // settings on the wire, the bridge from start to stop, and the actions that wait for the bridge
 // to stop.
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,10 @@
 
 #include <unistd.h>
 
+#include "app/App.h"
+#include "app/MainMenuBar.h"
 #include "protocol/serialQueue.h"
+#include "protocol/serialThread.h"
 #include "protocol/tarvoHostAdapter.h"
 #include "support/ConnectedWindow.h"
 #include "support/ScopedTempFolder.h"
@@ -655,5 +659,62 @@ TEST_F(uartWindowTest, SavingALongSessionDoesNotStopTheCapture) {
   EXPECT_TRUE(fileBytes(path) == before + during) << "the traffic taken during the save was not kept";
   EXPECT_TRUE(f.services.messages.isEmpty()) << f.services.messages.join('\n').toStdString();
 }
+
+// A quit while a save runs, before its progress would show: the save ends with the whole file and
+// its progress shown at once, and then the program quits as it would have (worker joined, session
+// file gone). Exit with the bridge running quits on the adapter's confirmation.
+struct QuitDuringSave {
+  const char* name;
+  std::function<void(ConnectedWindow&)> quit;
+};
+
+void PrintTo(const QuitDuringSave& c, std::ostream* os) { *os << c.name; }
+
+class uartQuitDuringSaveTest : public uartWindowTest, public ::testing::WithParamInterface<QuitDuringSave> {};
+
+TEST_P(uartQuitDuringSaveTest, TheSaveEndsWholeThenTheProgramQuits) {
+  QTemporaryDir cache;
+  const ScopedCacheFolder cacheFolder(cache.path());
+  startBridge();
+  ASSERT_TRUE(f.settle());
+  const QByteArray session = receivedSession();
+  ASSERT_EQ(ScopedFolderVariable::openFiles(cache.path()), 1);
+
+  const auto running = [&] {
+    return f.exitCodes.isEmpty() && f.window->isVisible() && f.window->commandThread->isRunning();
+  };
+  QTemporaryDir saves;
+  const QString path = saves.filePath(QStringLiteral("UartLog.txt"));
+  const bool quitAsked = saveWithMidCopy(
+      path, session.size(),
+      [&] {
+        GetParam().quit(f);
+        EXPECT_TRUE(f.waitUntil([&] { return f.services.progressShownAtOnce > 0 || !running(); }));
+        EXPECT_GT(f.services.progressShownAtOnce, 0) << "the progress was not shown at the quit";
+      },
+      [&](qint64) { EXPECT_TRUE(running()) << "the program quit during the save"; });
+  EXPECT_TRUE(quitAsked) << "no progress was told while the copy was under way";
+  EXPECT_TRUE(fileBytes(path) == session) << "the saved log is not the session up to the press";
+  EXPECT_TRUE(running()) << "the program quit inside the save's handler";
+
+  ASSERT_TRUE(f.waitUntil([&] { return !f.exitCodes.isEmpty(); }));
+  EXPECT_EQ(f.exitCodes, QList<int>{0});
+  EXPECT_FALSE(f.window->isVisible());
+  EXPECT_FALSE(f.window->commandThread->isRunning());
+  EXPECT_EQ(ScopedFolderVariable::openFiles(cache.path()), 0) << "the session file outlived the program";
+  EXPECT_TRUE(f.services.messages.isEmpty()) << f.services.messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, uartQuitDuringSaveTest,
+    ::testing::Values(
+        QuitDuringSave{"FileQuit", [](ConnectedWindow&) { MainMenuBar::instance()->FileQuit()->trigger(); }},
+        QuitDuringSave{"CloseBox",
+                       [](ConnectedWindow& f) {
+                         App::quitWhenClosed(f.window.get());
+                         f.window->close();
+                       }},
+        QuitDuringSave{"ExitConfirmed", [](ConnectedWindow& f) { f.window->btnExit->click(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
