@@ -7,6 +7,9 @@
 #include <QTimeZone>
 #include <QWidget>
 
+#include <optional>
+#include <utility>
+
 #include <syslog.h>
 
 std::atomic<bool> App::isExit{false};
@@ -24,6 +27,8 @@ std::function<void(int)>& loopExit() {
 }
 
 bool quitting = false;
+QList<App::QuitHold*> quitHolds;
+std::optional<int> heldQuit;  // the quit asked while a hold lived
 
 // Watches the main window's close; a close that went through (the window is gone or hidden once
 // the event has been handled) ends the program.
@@ -80,6 +85,11 @@ void App::DebugLog(const QString& message) {
 
 void App::quit(int code) {
   if (quitting) return;
+  if (!quitHolds.isEmpty()) {
+    if (!heldQuit) heldQuit = code;
+    for (QuitHold* hold : QList(quitHolds)) hold->quitWaits_();
+    return;
+  }
   quitting = true;
   // Closing runs each window's own close handling; the main window's sets isExit.
   QList<QPointer<QWidget>> windows;
@@ -100,6 +110,19 @@ void App::quit(int code) {
   }
 }
 
+App::QuitHold::QuitHold(std::function<void()> quitWaits) : quitWaits_(std::move(quitWaits)) {
+  quitHolds.append(this);
+}
+
+App::QuitHold::~QuitHold() {
+  quitHolds.removeOne(this);
+  if (!quitHolds.isEmpty() || !heldQuit) return;
+  const int code = *std::exchange(heldQuit, std::nullopt);
+  QTimer::singleShot(0, QCoreApplication::instance(), [code] { App::quit(code); });
+}
+
+bool App::quitHeld() { return !quitHolds.isEmpty(); }
+
 void App::quitWhenClosed(QWidget* mainWindow) { mainWindow->installEventFilter(new CloseWatch(mainWindow)); }
 
 void App::setShutdownHook(std::function<void()> hook) { shutdownHook() = std::move(hook); }
@@ -108,7 +131,10 @@ bool App::isQuitting() { return quitting; }
 
 void App::setLoopExitForTests(std::function<void(int)> exitLoop) { loopExit() = std::move(exitLoop); }
 
-void App::resetQuitStateForTests() { quitting = false; }
+void App::resetQuitStateForTests() {
+  quitting = false;
+  heldQuit.reset();
+}
 
 const QList<FileType>& tarvoFileSet::all() {
   static const QList<FileType> types = [] {

@@ -46,8 +46,25 @@ class App : public QApplication {
   // The single way out of the program (menu Quit, the Exit button, a deferred "EXIT", the main
   // window's own close): closes every top-level window, so the main window's close handler runs,
   // then runs the shutdown hook (which joins the serial worker), then leaves the event loop with
-  // `code`. Safe to call again while a quit is in progress; later calls do nothing.
+  // `code`. Safe to call again while a quit is in progress; later calls do nothing. While a
+  // QuitHold lives, it only remembers the quit (the first code asked) and tells the holds.
   static void quit(int code = 0);
+  // Held by work that must end before the program does (a save under way). A quit asked meanwhile
+  // calls `quitWaits` of every hold and runs once the last hold has gone, from the event loop, so
+  // after the handler that held it has returned.
+  class QuitHold {
+   public:
+    explicit QuitHold(std::function<void()> quitWaits);
+    ~QuitHold();
+    QuitHold(const QuitHold&) = delete;
+    QuitHold& operator=(const QuitHold&) = delete;
+
+   private:
+    friend class App;
+    std::function<void()> quitWaits_;
+  };
+  // Whether a QuitHold lives.
+  static bool quitHeld();
   // Makes closing that window by any means (its close button included) run quit() once the close
   // has gone through.
   static void quitWhenClosed(QWidget* mainWindow);

@@ -34,6 +34,10 @@ class Services {
     virtual ~Progress() = default;
     // False once the user has cancelled.
     virtual bool update(qint64 done, qint64 total) = 0;
+    // Shows it now, however short the task has run: the program waits for the task (a quit).
+    virtual void showNow() {}
+    // Told on the thread that does the work, each time it has got on; tests hold the work here.
+    virtual void advanced(qint64 /*done*/) {}
   };
   // Shows nothing and is never cancelled, unless overridden.
   virtual std::unique_ptr<Progress> progress(const QString& title, const QString& label);

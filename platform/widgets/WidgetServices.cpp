@@ -67,8 +67,13 @@ class dialogProgress : public Services::Progress {
     dialog_.setValue(0);
   }
   bool update(qint64 done, qint64 total) override {
+    // Cancel resets the dialog, and a value set after it would start it anew.
+    if (dialog_.wasCanceled()) return false;
     dialog_.setValue(total > 0 ? int(kSteps * std::min(done, total) / total) : 0);
     return !dialog_.wasCanceled();
+  }
+  void showNow() override {
+    if (!dialog_.wasCanceled()) dialog_.show();
   }
 
  private:

@@ -50,6 +50,10 @@ std::unique_ptr<Services::Progress> RecordingServices::progress(const QString& t
    public:
     explicit told(RecordingServices& services) : services_(services) {}
     bool update(qint64 done, qint64 total) override { return !services_.onProgress || services_.onProgress(done, total); }
+    void showNow() override { ++services_.progressShownAtOnce; }
+    void advanced(qint64 done) override {
+      if (services_.onAdvance) services_.onAdvance(done);
+    }
 
    private:
     RecordingServices& services_;

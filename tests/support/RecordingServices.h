@@ -46,7 +46,9 @@ class RecordingServices : public Services {
   QString saveFileName(const QString& title, const QString& folder, const QString& suggestedName,
                        const QStringList& filters) override;
   void sleepGui(int ms) override;
-  // Records the task's title; each update is told to onProgress, whose false cancels the task.
+  // Records the task's title; each update is told to onProgress, whose false cancels the task;
+  // each showNow() is counted; each advance is told to onAdvance, on the task's own thread (set it
+  // before the task starts).
   std::unique_ptr<Progress> progress(const QString& title, const QString& label) override;
 
   // Scripted answers of the next dialogs, in order (true presses the action button); once they
@@ -69,6 +71,8 @@ class RecordingServices : public Services {
   std::function<void(int ms)> onSleep;
   QStringList progressTitles;
   std::function<bool(qint64 done, qint64 total)> onProgress;
+  int progressShownAtOnce = 0;
+  std::function<void(qint64 done)> onAdvance;
   // Also told of every call, for a log that interleaves with other fakes' calls.
   std::function<void(const QString& name, const QVariantList& args)> record;
 

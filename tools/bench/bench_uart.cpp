@@ -1,10 +1,11 @@
 // bench_uart: the simulated adapter streams UART bridge traffic at 1 MB/s for 60 s into the real
 // window, connected over a pseudo-terminal with its worker and reply assembly, while the traffic
 // view shows it; one run for each shape of traffic, each in a process of its own (bench_uart
-// [seconds [shape]]): lines of 76 bytes, text without any line end, and lines of about 200 KB.
+// [seconds [shape]]): lines of 71 bytes, text without any line end, and lines of about 200 KB.
 // Two thirds into the stream the session is saved while the stream goes on; after it, it is saved
 // again. Both files are compared byte for byte with what the adapter sent (as the view shows it:
-// the protocol's backslash-n texts become line ends). Reports the bytes lost, how late a 10 ms
+// the protocol's backslash-n texts become line ends): the first with as much of it as the session
+// held at the press, the second with all of it. Reports the bytes lost, how late a 10 ms
 // timer on the GUI thread ran (goals: never more than 100 ms, 99th percentile at most 20 ms), also
 // during the save, the CPU time, the resident memory of the process (the window, the simulator and
 // the bench, which keeps no copy of the stream) at the end of the stream (goal: at most 120 MB)
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -47,10 +49,12 @@
 
 namespace {
 
-// Answers the save dialogs with the paths given, in order; everything else is declined or ignored.
+// Answers the save dialogs with the paths given, in order, and notes what each save is to write;
+// everything else is declined or ignored.
 class BenchServices : public Services {
  public:
   std::deque<QString> savePaths;
+  qint64 lastSaveTotal = -1;  // the bytes the last save was to write: the session at its press
   void messageBox(const QString& text) override { std::fprintf(stderr, "bench_uart: message: %s\n", qPrintable(text)); }
   bool twoButtonDialog(const QString&, const QString&, const QString&, DialogIcon) override { return false; }
   void openUrl(const QUrl&) override {}
@@ -61,6 +65,20 @@ class BenchServices : public Services {
     return path;
   }
   void sleepGui(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  std::unique_ptr<Progress> progress(const QString&, const QString&) override {
+    class noted : public Progress {
+     public:
+      explicit noted(qint64& total) : total_(total) {}
+      bool update(qint64, qint64 total) override {
+        total_ = total;
+        return true;
+      }
+
+     private:
+      qint64& total_;
+    };
+    return std::make_unique<noted>(lastSaveTotal);
+  }
 };
 
 bool runUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -96,11 +114,12 @@ double residentMB() {
   return 0;
 }
 
-// A shape of traffic: the stream is its pieces one after the other; `shown` is a piece as the
-// saved file holds it.
+// A shape of traffic: the stream is its pieces one after the other, all of one size; `shown` is a
+// piece as the saved file holds it.
 struct Shape {
   const char* name;
-  const char* what;
+  const char* pieces;  // what the pieces are, said before their size
+  const char* what;    // and after it
   QByteArray (*piece)(qint64 n);
   QByteArray (*shown)(qint64 n);
 };
@@ -124,35 +143,35 @@ QByteArray longLine(qint64 n) {
 
 // The last two are shown as sent.
 const Shape kShapes[] = {
-    {"line-ended", "lines of 76 bytes, each ended by the protocol's backslash-n", endedLine, endedLineShown},
-    {"no-line-ends", "text without any line end", unendedText, unendedText},
-    {"long-lines", "lines of about 200 KB, each ended by CR LF", longLine, longLine},
+    {"line-ended", "lines", "each ended by the protocol's backslash-n", endedLine, endedLineShown},
+    {"no-line-ends", "text in pieces", "without any line end", unendedText, unendedText},
+    {"long-lines", "lines", "each ended by CR LF", longLine, longLine},
 };
 
-// A saved file against the first `pieces` pieces as shown, piece by piece, without holding either
-// whole. A prefix is compared as far as the file goes.
+// A saved file against the first `pieces` pieces as shown, or only their first `upTo` bytes, piece
+// by piece, without holding either whole.
 struct Comparison {
   qint64 savedSize = 0;
   qint64 wantSize = 0;
   qint64 firstDifference = -1;
 };
 
-Comparison compareSaved(const QString& path, const Shape& shape, qint64 pieces, bool prefix) {
+Comparison compareSaved(const QString& path, const Shape& shape, qint64 pieces, qint64 upTo = -1) {
   Comparison c;
   QFile file(path);
   const bool opened = file.open(QIODevice::ReadOnly);
   c.savedSize = opened ? file.size() : -1;
-  for (qint64 n = 0; n < pieces && !(prefix && c.wantSize >= c.savedSize); ++n) {
-    const QByteArray want = shape.shown(n);
+  for (qint64 n = 0; n < pieces && (upTo < 0 || c.wantSize < upTo); ++n) {
+    QByteArray want = shape.shown(n);
+    if (upTo >= 0) want.truncate(upTo - c.wantSize);
     if (c.firstDifference < 0) {
       const QByteArray got = opened ? file.read(want.size()) : QByteArray();
       qint64 i = 0;
       while (i < got.size() && got.at(i) == want.at(i)) ++i;
-      if (i < (prefix ? got.size() : want.size())) c.firstDifference = c.wantSize + i;
+      if (i < want.size()) c.firstDifference = c.wantSize + i;
     }
     c.wantSize += want.size();
   }
-  if (prefix) c.wantSize = std::min(c.wantSize, c.savedSize);
   if (c.firstDifference < 0 && c.savedSize != c.wantSize) c.firstDifference = std::max<qint64>(0, std::min(c.savedSize, c.wantSize));
   return c;
 }
@@ -286,12 +305,13 @@ bool runShape(const Shape& shape, int seconds) {
   });
 
   // The save during the stream, two thirds into it.
-  qint64 midSaveFrom = 0, midSaveTo = 0, sentAtPress = 0;
+  qint64 midSaveFrom = 0, midSaveTo = 0, sentAtPress = 0, heldAtPress = -1;
   QTimer::singleShot(seconds * 2000 / 3, [&] {
     sentAtPress = sentBytes.load();
     midSaveFrom = tickClock.nsecsElapsed();
     window->btnUARTSaveLog_Action();
     midSaveTo = tickClock.nsecsElapsed();
+    heldAtPress = services.lastSaveTotal;
   });
 
   // How far the view has shown the stream: it ends with the end of the last piece sent, its line
@@ -323,8 +343,8 @@ bool runShape(const Shape& shape, int seconds) {
   const double growth = slope(lastPart);
 
   window->btnUARTSaveLog_Action();
-  const Comparison saved = compareSaved(endPath, shape, sentPieces.load(), false);
-  const Comparison during = compareSaved(midPath, shape, sentPieces.load(), true);
+  const Comparison saved = compareSaved(endPath, shape, sentPieces.load());
+  const Comparison during = compareSaved(midPath, shape, sentPieces.load(), heldAtPress);
 
   // The ticks whose wait overlapped the save.
   double lateDuringSave = 0;
@@ -340,8 +360,9 @@ bool runShape(const Shape& shape, int seconds) {
   constexpr double kGoalGrowth = 0.05;
   constexpr double kGoalP99Ms = 20;
   const bool savedOk = saved.firstDifference < 0;
-  const bool duringOk = during.firstDifference < 0 && during.savedSize > 0 && midSaveTo > midSaveFrom;
-  std::printf("shape: %s (%s)\n", shape.name, shape.what);
+  const bool duringOk = during.firstDifference < 0 && heldAtPress > 0 && midSaveTo > midSaveFrom;
+  std::printf("shape: %s (%s of %lld bytes, %s)\n", shape.name, shape.pieces, qint64(shape.piece(0).size()),
+              shape.what);
   std::printf("stream: %d s at %lld bytes/s, %lld bytes sent in %lld pieces\n", seconds, kBytesPerSecond,
               sentBytes.load(), sentPieces.load());
   std::printf("view caught up: %s, %.1f s after the start (stream / wall = %.2f)\n", caughtUp ? "yes" : "NO",
@@ -349,11 +370,11 @@ bool runShape(const Shape& shape, int seconds) {
   std::printf("saved file after the stream: %lld bytes, expected %lld; first difference at %lld; bytes lost: %lld %s\n",
               saved.savedSize, saved.wantSize, saved.firstDifference, std::max<qint64>(0, saved.wantSize - saved.savedSize),
               savedOk ? "ok" : "MISSED");
-  std::printf("save during the stream: %lld bytes in %.0f ms, %s the stream as shown (%lld bytes sent at the press); "
+  std::printf("save during the stream: %lld bytes in %.0f ms; the session held %lld at the press (%lld "
+              "sent by then); first difference from the stream as shown at %lld; "
               "GUI lateness meanwhile: max %.1f ms %s\n",
-              during.savedSize, double(midSaveTo - midSaveFrom) / 1e6,
-              during.firstDifference < 0 ? "the start of" : "NOT the start of", sentAtPress, lateDuringSave,
-              duringOk && lateDuringSave <= 100 ? "ok" : "MISSED");
+              during.savedSize, double(midSaveTo - midSaveFrom) / 1e6, heldAtPress, sentAtPress,
+              during.firstDifference, lateDuringSave, duringOk && lateDuringSave <= 100 ? "ok" : "MISSED");
   std::printf("GUI lateness of a %d ms timer over %zu ticks: max %.1f ms, 99th percentile %.1f ms (%.2f of the goal "
               "of %.0f ms), ticks over 100 ms: %ld (goal 0) %s\n",
               kTickMs, lateMs.size(), maxLate, p99, p99 / kGoalP99Ms, kGoalP99Ms, over100,

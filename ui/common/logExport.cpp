@@ -8,9 +8,15 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
+#include "app/App.h"
 #include "platform/Services.h"
 
 namespace logExport {
@@ -34,6 +40,47 @@ std::function<pieceWrite(QIODevice&)> wholeWrite(const QByteArray& bytes) {
   return [&bytes](QIODevice& file) { return writeAll(file, bytes) ? pieceWrite::written : pieceWrite::failed; };
 }
 
+QString unableToSave(const QString& path, const QString& reason) {
+  return QStringLiteral("Unable to save \"%1\": %2").arg(path, reason);
+}
+
+// A piece write that names a failure of its own (not the file's) in `reason`.
+using reasonedWrite = std::function<pieceWrite(QIODevice& file, QString& reason)>;
+
+// writeFile for a write that may name a failure of its own; with `cancelled`, a cancel that comes
+// before the file is in place leaves none.
+bool writeFileWithReason(const QString& path, const reasonedWrite& write, QString* errorMessage,
+                         const std::atomic<bool>* cancelled) {
+  QSaveFile file(path);
+  // Unbuffered, so a write that stops short (a full disk, a size limit) is seen here: commit()
+  // does not report a failure of its own final flush.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (errorMessage) *errorMessage = unableToSave(path, file.errorString());
+    return false;
+  }
+  QString reason;
+  pieceWrite result = write(file, reason);
+  if (result == pieceWrite::written && cancelled) {
+    // commit() brings the file to disk, which can take long, and then puts it in place whatever
+    // was pressed meanwhile. Brought to disk here, the cancel is looked at last; commit()'s own
+    // sync is then quick.
+    if (::fsync(file.handle()) != 0) {
+      reason = QString::fromLocal8Bit(std::strerror(errno));
+      result = pieceWrite::failed;
+    } else if (*cancelled) {
+      result = pieceWrite::cancelled;
+    }
+  }
+  if (result == pieceWrite::written && file.commit()) return true;
+  if (errorMessage) {
+    *errorMessage = result == pieceWrite::cancelled
+                        ? QString()
+                        : unableToSave(path, reason.isEmpty() ? file.errorString() : reason);
+  }
+  file.cancelWriting();
+  return false;
+}
+
 }  // namespace
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* errorMessage) {
@@ -41,21 +88,8 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* errorMessa
 }
 
 bool writeFile(const QString& path, const std::function<pieceWrite(QIODevice& file)>& write, QString* errorMessage) {
-  QSaveFile file(path);
-  // Unbuffered, so a write that stops short (a full disk, a size limit) is seen here: commit()
-  // does not report a failure of its own final flush.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    if (errorMessage) *errorMessage = QStringLiteral("Unable to save \"%1\": %2").arg(path, file.errorString());
-    return false;
-  }
-  const pieceWrite result = write(file);
-  if (result == pieceWrite::written && file.commit()) return true;
-  if (errorMessage) {
-    *errorMessage = result == pieceWrite::cancelled ? QString()
-                                                    : QStringLiteral("Unable to save \"%1\": %2").arg(path, file.errorString());
-  }
-  file.cancelWriting();
-  return false;
+  const reasonedWrite withoutReason = [&write](QIODevice& file, QString&) { return write(file); };
+  return writeFileWithReason(path, withoutReason, errorMessage, nullptr);
 }
 
 bool saveLog(const QString& title, const QString& suggestedName, const std::function<QByteArray()>& content) {
@@ -97,11 +131,21 @@ bool saveLogInBackground(const QString& title, const QString& suggestedName, con
   std::atomic<qint64> done{0};
   std::atomic<bool> cancelled{!progress->update(0, total)};
   std::atomic<bool> finished{false};
+  // A quit waits for the file; the user is shown what it waits for, and may still cancel it.
+  const App::QuitHold hold([&] {
+    if (!finished) progress->showNow();
+  });
   QString error;
   bool written = false;
   QObject waker;  // its queued call ends the wait below
   std::thread writer([&] {
-    written = writeFile(path, [&](QIODevice& file) { return write(file, done, cancelled); }, &error);
+    const std::function<bool(qint64)> going = [&](qint64 now) {
+      done = now;
+      progress->advanced(now);
+      return !cancelled;
+    };
+    written = writeFileWithReason(
+        path, [&](QIODevice& file, QString& reason) { return write(file, going, reason); }, &error, &cancelled);
     finished = true;
     QMetaObject::invokeMethod(&waker, [] {}, Qt::QueuedConnection);
   });

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <atomic>
 #include <functional>
 
 class QIODevice;
@@ -27,11 +26,12 @@ bool saveLog(const QString& title, const QString& suggestedName, const std::func
 bool saveLog(const QString& title, const QString& suggestedName, const std::function<pieceWrite(QIODevice& file)>& write);
 // The same for content too large to be written while the calling (GUI) thread waits: the file is
 // written, and brought to disk, on a thread of its own, while the calling thread goes on with its
-// events and shows the progress (`label`, of `total` bytes), which the user may cancel. `write`
-// runs on that thread: it tells the bytes written so far through `done` and stops once
-// `cancelled` is set.
-using backgroundWrite =
-    std::function<pieceWrite(QIODevice& file, std::atomic<qint64>& done, const std::atomic<bool>& cancelled)>;
+// events and shows the progress (`label`, of `total` bytes), which the user may cancel until the
+// file is in place. A quit asked meanwhile waits for the save, its progress shown at once. `write`
+// runs on that thread: after each piece it tells `going` the bytes written so far, and stops when
+// that answers false; a failure that is not the file's (a read) it names in `reason`.
+using backgroundWrite = std::function<pieceWrite(QIODevice& file, const std::function<bool(qint64 done)>& going,
+                                                 QString& reason)>;
 bool saveLogInBackground(const QString& title, const QString& suggestedName, const QString& label, qint64 total,
                          const backgroundWrite& write);
 

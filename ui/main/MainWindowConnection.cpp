@@ -205,6 +205,12 @@ void MainWindow::Event_Open() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (App::quitHeld()) {
+    // A save under way ends first: the quit waits for it, and the window stays until then.
+    event->ignore();
+    App::quit(0);
+    return;
+  }
   QMainWindow::closeEvent(event);
   if (event->isAccepted()) Event_Close();
 }

@@ -166,11 +166,8 @@ void MainWindow::btnUARTSaveLog_Action() {
   logExport::saveLogInBackground(
       QStringLiteral("Save UART Transaction Log As..."), QStringLiteral("UartLog"),
       QStringLiteral("Saving the UART traffic..."), kept.size(),
-      [&kept](QIODevice& file, std::atomic<qint64>& done, const std::atomic<bool>& cancelled) {
-        return kept.copyTo(file, [&](qint64 written) {
-          done = written;
-          return !cancelled;
-        });
+      [&kept](QIODevice& file, const std::function<bool(qint64)>& going, QString& reason) {
+        return kept.copyTo(file, going, reason);
       });
   btnUARTSaveLog->setEnabled(true);
 }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "ui/panels/logTextView.h"
@@ -129,8 +131,9 @@ void sessionFile::append(const QString& text) {
 
 sessionFile::keptPart sessionFile::kept() const {
   if (!file_) return {-1, 0};
-  // Without a descriptor of its own the copy fails, rather than pass for an empty session.
-  return {::dup(file_->handle()), file_->size()};
+  // Without a descriptor of its own the copy fails, rather than pass for an empty session. Not
+  // handed to a program started meanwhile (a browser), which would keep the capture's disk space.
+  return {::fcntl(file_->handle(), F_DUPFD_CLOEXEC, 0), file_->size()};
 }
 
 sessionFile::keptPart::keptPart(keptPart&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
@@ -139,7 +142,8 @@ sessionFile::keptPart::~keptPart() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-logExport::pieceWrite sessionFile::keptPart::copyTo(QIODevice& out, const std::function<bool(qint64 done)>& pause) const {
+logExport::pieceWrite sessionFile::keptPart::copyTo(QIODevice& out, const std::function<bool(qint64 done)>& pause,
+                                                    QString& readError) const {
   // Small enough that a cancel ends the copy at once.
   constexpr qint64 kPiece = 256 * 1024;
   QByteArray piece(kPiece, Qt::Uninitialized);
@@ -147,6 +151,7 @@ logExport::pieceWrite sessionFile::keptPart::copyTo(QIODevice& out, const std::f
     // Read at an offset of its own: appends go on at the file's end meanwhile.
     const ssize_t got = ::pread(fd_, piece.data(), size_t(std::min(kPiece, size_ - done)), done);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) readError = QString::fromLocal8Bit(std::strerror(errno));
     if (got <= 0 || !logExport::writeAll(out, piece.constData(), got)) return logExport::pieceWrite::failed;
     done += got;
     if (!pause(done)) return logExport::pieceWrite::cancelled;

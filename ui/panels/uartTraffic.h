@@ -83,8 +83,10 @@ class sessionFile {
     ~keptPart();
     qint64 size() const { return size_; }
     // Writes it to `out` piece by piece, on any thread; after each piece `pause(done)` is told
-    // the bytes written so far, and cancels the copy by returning false.
-    logExport::pieceWrite copyTo(QIODevice& out, const std::function<bool(qint64 done)>& pause) const;
+    // the bytes written so far, and cancels the copy by returning false. A read that fails gives
+    // the system's reason in `readError`.
+    logExport::pieceWrite copyTo(QIODevice& out, const std::function<bool(qint64 done)>& pause,
+                                 QString& readError) const;
 
    private:
     int fd_;  // a descriptor of its own, or -1 when nothing was kept

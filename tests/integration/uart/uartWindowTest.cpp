@@ -1,6 +1,7 @@
 // The UART tab of the real window, connected to the simulated adapter over a pseudo-terminal:
 // settings on the wire, the bridge from start to stop, and the actions that wait for the bridge
 // to stop.
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include <unistd.h>
 
+#include "app/App.h"
+#include "app/MainMenuBar.h"
 #include "protocol/serialQueue.h"
+#include "protocol/serialThread.h"
 #include "protocol/tarvoHostAdapter.h"
 #include "support/ConnectedWindow.h"
 #include "support/ScopedTempFolder.h"
@@ -45,6 +52,15 @@ bool settingsDisabled(const MainWindow& w) {
   const QWidget* group = w.gpbUARTSettings;
   return !w.txtUartBaudRate->isEnabledTo(group) && !w.cboUARTDataBits->isEnabledTo(group) &&
          !w.cboUARTParity->isEnabledTo(group) && !w.cboUARTStopBits->isEnabledTo(group);
+}
+
+// Holds the save's copy (on its own thread) until `flag` is set, or for 10 s at most, so that a
+// test does not hang when the flag never comes.
+void holdUntil(const std::atomic<bool>& flag) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!flag && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 class uartWindowTest : public ::testing::Test {
@@ -72,6 +88,45 @@ class uartWindowTest : public ::testing::Test {
   QList<QByteArray> bridgePayloads() {
     std::lock_guard lock(payloadsMutex);
     return payloads;
+  }
+
+  // The view ends with `received` (its CR LFs as the view's line ends).
+  bool viewEndsWith(const QByteArray& received) {
+    const QByteArray shown = QByteArray(received).replace("\r\n", "\n");
+    return f.window->txtUartTraffic->toPlainText().toLatin1().endsWith(shown);
+  }
+
+  // About a megabyte of lines from the bridged device, once the view shows them all.
+  QByteArray receivedSession() {
+    QByteArray lines;
+    for (int n = 0; lines.size() < 1024 * 1024; ++n) lines += "line " + QByteArray::number(n) + "\r\n";
+    f.sim->sendUnsolicited(lines);
+    EXPECT_TRUE(f.waitUntil([&] { return viewEndsWith(lines); }));
+    return lines;
+  }
+
+  // Saves the session (`size` bytes) as `path`. `midCopy` runs once, from the first progress call
+  // made while the copy is under way: the copy holds after its first piece until it has run.
+  // `eachCall` sees every progress call first. False when `midCopy` never ran.
+  bool saveWithMidCopy(const QString& path, qint64 size, const std::function<void()>& midCopy,
+                       const std::function<void(qint64 total)>& eachCall) {
+    std::atomic<bool> ran{false};
+    f.services.onAdvance = [&](qint64 done) {
+      if (done < size) holdUntil(ran);
+    };
+    f.services.onProgress = [&](qint64 done, qint64 total) {
+      eachCall(total);
+      if (!ran && done > 0 && done < total) {
+        midCopy();
+        ran = true;
+      }
+      return true;
+    };
+    f.services.saveAnswers.push_back(path);
+    f.window->btnUARTSaveLog->click();
+    f.services.onAdvance = nullptr;
+    f.services.onProgress = nullptr;
+    return ran;
   }
 
   ConnectedWindow f;
@@ -567,32 +622,23 @@ TEST_F(uartWindowTest, AStreamWithoutLineEndsIsShownInBoundedLinesAndSavedWhole)
 TEST_F(uartWindowTest, SavingALongSessionDoesNotStopTheCapture) {
   startBridge();
   ASSERT_TRUE(f.settle());
-  QByteArray before;
-  for (int n = 0; before.size() < 1024 * 1024; ++n) before += "line " + QByteArray::number(n) + "\r\n";
-  // The view ends each line with one line end of its own.
-  const auto shows = [&](const QByteArray& text) {
-    return f.window->txtUartTraffic->toPlainText().toLatin1().endsWith(QByteArray(text).replace("\r\n", "\n"));
-  };
-  f.sim->sendUnsolicited(before);
-  ASSERT_TRUE(f.waitUntil([&] { return shows(before); }));
+  const QByteArray before = receivedSession();
 
   const QByteArray during = "sent during the save\r\n";
-  int told = 0;
-  f.services.onProgress = [&](qint64, qint64 total) {
-    EXPECT_EQ(total, before.size());
-    EXPECT_FALSE(f.window->btnUARTSaveLog->isEnabled());
-    if (told++ == 0) {
-      f.sim->sendUnsolicited(during);
-      EXPECT_TRUE(f.waitUntil([&] { return shows(during); }))
-          << "the capture stopped during the save";
-    }
-    return true;
-  };
   QTemporaryDir saves;
   const QString path = saves.filePath(QStringLiteral("UartLog.txt"));
-  f.services.saveAnswers.push_back(path);
-  f.window->btnUARTSaveLog->click();
-  EXPECT_GT(told, 0);
+  const bool sentDuring = saveWithMidCopy(
+      path, before.size(),
+      [&] {
+        f.sim->sendUnsolicited(during);
+        EXPECT_TRUE(f.waitUntil([&] { return viewEndsWith(during); }))
+            << "the capture stopped during the save";
+      },
+      [&](qint64 total) {
+        EXPECT_EQ(total, before.size());
+        EXPECT_FALSE(f.window->btnUARTSaveLog->isEnabled());
+      });
+  EXPECT_TRUE(sentDuring) << "no progress was told while the copy was under way";
   EXPECT_TRUE(fileBytes(path) == before) << "the saved log is not the session up to the press";
   EXPECT_TRUE(f.window->btnUARTSaveLog->isEnabled());
 
@@ -613,5 +659,62 @@ TEST_F(uartWindowTest, SavingALongSessionDoesNotStopTheCapture) {
   EXPECT_TRUE(fileBytes(path) == before + during) << "the traffic taken during the save was not kept";
   EXPECT_TRUE(f.services.messages.isEmpty()) << f.services.messages.join('\n').toStdString();
 }
+
+// A quit while a save runs, before its progress would show: the save ends with the whole file and
+// its progress shown at once, and then the program quits as it would have (worker joined, session
+// file gone). Exit with the bridge running quits on the adapter's confirmation.
+struct QuitDuringSave {
+  const char* name;
+  std::function<void(ConnectedWindow&)> quit;
+};
+
+void PrintTo(const QuitDuringSave& c, std::ostream* os) { *os << c.name; }
+
+class uartQuitDuringSaveTest : public uartWindowTest, public ::testing::WithParamInterface<QuitDuringSave> {};
+
+TEST_P(uartQuitDuringSaveTest, TheSaveEndsWholeThenTheProgramQuits) {
+  QTemporaryDir cache;
+  const ScopedCacheFolder cacheFolder(cache.path());
+  startBridge();
+  ASSERT_TRUE(f.settle());
+  const QByteArray session = receivedSession();
+  ASSERT_EQ(ScopedFolderVariable::openFiles(cache.path()), 1);
+
+  const auto running = [&] {
+    return f.exitCodes.isEmpty() && f.window->isVisible() && f.window->commandThread->isRunning();
+  };
+  QTemporaryDir saves;
+  const QString path = saves.filePath(QStringLiteral("UartLog.txt"));
+  const bool quitAsked = saveWithMidCopy(
+      path, session.size(),
+      [&] {
+        GetParam().quit(f);
+        EXPECT_TRUE(f.waitUntil([&] { return f.services.progressShownAtOnce > 0 || !running(); }));
+        EXPECT_GT(f.services.progressShownAtOnce, 0) << "the progress was not shown at the quit";
+      },
+      [&](qint64) { EXPECT_TRUE(running()) << "the program quit during the save"; });
+  EXPECT_TRUE(quitAsked) << "no progress was told while the copy was under way";
+  EXPECT_TRUE(fileBytes(path) == session) << "the saved log is not the session up to the press";
+  EXPECT_TRUE(running()) << "the program quit inside the save's handler";
+
+  ASSERT_TRUE(f.waitUntil([&] { return !f.exitCodes.isEmpty(); }));
+  EXPECT_EQ(f.exitCodes, QList<int>{0});
+  EXPECT_FALSE(f.window->isVisible());
+  EXPECT_FALSE(f.window->commandThread->isRunning());
+  EXPECT_EQ(ScopedFolderVariable::openFiles(cache.path()), 0) << "the session file outlived the program";
+  EXPECT_TRUE(f.services.messages.isEmpty()) << f.services.messages.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, uartQuitDuringSaveTest,
+    ::testing::Values(
+        QuitDuringSave{"FileQuit", [](ConnectedWindow&) { MainMenuBar::instance()->FileQuit()->trigger(); }},
+        QuitDuringSave{"CloseBox",
+                       [](ConnectedWindow& f) {
+                         App::quitWhenClosed(f.window.get());
+                         f.window->close();
+                       }},
+        QuitDuringSave{"ExitConfirmed", [](ConnectedWindow& f) { f.window->btnExit->click(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
