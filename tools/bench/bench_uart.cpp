@@ -156,6 +156,17 @@ struct Comparison {
   qint64 firstDifference = -1;
 };
 
+// How many of the view's last characters are compared with a file's.
+constexpr int kEndCompared = 24;
+
+// The last characters of a saved file, line ends left out, as viewEnd() takes the view's.
+QByteArray savedEnd(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  file.seek(std::max<qint64>(0, file.size() - 4 * kEndCompared));
+  return file.readAll().replace('\r', "").replace('\n', "").right(kEndCompared);
+}
+
 Comparison compareSaved(const QString& path, const Shape& shape, qint64 pieces, qint64 upTo = -1) {
   Comparison c;
   QFile file(path);
@@ -304,10 +315,18 @@ bool runShape(const Shape& shape, int seconds) {
     feeding = false;
   });
 
+  // The last characters the view shows, line ends left out (the view breaks long lines).
+  const auto viewEnd = [&] {
+    const QTextBlock last = window->txtUartTraffic->document()->lastBlock();
+    return (last.previous().text() + last.text()).right(kEndCompared).toLatin1();
+  };
+
   // The save during the stream, two thirds into it.
   qint64 midSaveFrom = 0, midSaveTo = 0, sentAtPress = 0, heldAtPress = -1;
+  QByteArray shownAtPress;
   QTimer::singleShot(seconds * 2000 / 3, [&] {
     sentAtPress = sentBytes.load();
+    shownAtPress = viewEnd();
     midSaveFrom = tickClock.nsecsElapsed();
     window->btnUARTSaveLog_Action();
     midSaveTo = tickClock.nsecsElapsed();
@@ -318,12 +337,11 @@ bool runShape(const Shape& shape, int seconds) {
   // end included (the view shows a line end last once nothing can follow it any more).
   const auto lastPieceShown = [&] {
     if (sentPieces.load() == 0) return false;
-    const QTextBlock last = window->txtUartTraffic->document()->lastBlock();
-    const QString end = last.previous().text() + last.text();
     QByteArray tail = shape.shown(sentPieces.load() - 1);
     const bool endsLine = tail.endsWith('\n');
     tail.replace('\r', "").replace('\n', "");
-    return end.toLatin1().endsWith(tail.right(24)) && last.text().isEmpty() == endsLine;
+    return viewEnd().endsWith(tail.right(kEndCompared)) &&
+           window->txtUartTraffic->document()->lastBlock().text().isEmpty() == endsLine;
   };
   runUntil([&] { return !feeding.load(); }, (seconds + 30) * 1000);
   feeder.join();
@@ -360,7 +378,9 @@ bool runShape(const Shape& shape, int seconds) {
   constexpr double kGoalGrowth = 0.05;
   constexpr double kGoalP99Ms = 20;
   const bool savedOk = saved.firstDifference < 0;
-  const bool duringOk = during.firstDifference < 0 && heldAtPress > 0 && midSaveTo > midSaveFrom;
+  // The file reaches what the view showed at the press, not only a start of the stream.
+  const bool reachesShown = !shownAtPress.isEmpty() && savedEnd(midPath).endsWith(shownAtPress);
+  const bool duringOk = during.firstDifference < 0 && heldAtPress > 0 && reachesShown && midSaveTo > midSaveFrom;
   std::printf("shape: %s (%s of %lld bytes, %s)\n", shape.name, shape.pieces, qint64(shape.piece(0).size()),
               shape.what);
   std::printf("stream: %d s at %lld bytes/s, %lld bytes sent in %lld pieces\n", seconds, kBytesPerSecond,
@@ -371,10 +391,11 @@ bool runShape(const Shape& shape, int seconds) {
               saved.savedSize, saved.wantSize, saved.firstDifference, std::max<qint64>(0, saved.wantSize - saved.savedSize),
               savedOk ? "ok" : "MISSED");
   std::printf("save during the stream: %lld bytes in %.0f ms; the session held %lld at the press (%lld "
-              "sent by then); first difference from the stream as shown at %lld; "
-              "GUI lateness meanwhile: max %.1f ms %s\n",
+              "sent by then); first difference from the stream as shown at %lld; ends with what the view "
+              "showed at the press (\"%s\"): %s; GUI lateness meanwhile: max %.1f ms %s\n",
               during.savedSize, double(midSaveTo - midSaveFrom) / 1e6, heldAtPress, sentAtPress,
-              during.firstDifference, lateDuringSave, duringOk && lateDuringSave <= 100 ? "ok" : "MISSED");
+              during.firstDifference, shownAtPress.constData(), reachesShown ? "yes" : "NO", lateDuringSave,
+              duringOk && lateDuringSave <= 100 ? "ok" : "MISSED");
   std::printf("GUI lateness of a %d ms timer over %zu ticks: max %.1f ms, 99th percentile %.1f ms (%.2f of the goal "
               "of %.0f ms), ticks over 100 ms: %ld (goal 0) %s\n",
               kTickMs, lateMs.size(), maxLate, p99, p99 / kGoalP99Ms, kGoalP99Ms, over100,
