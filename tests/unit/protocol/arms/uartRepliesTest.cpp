@@ -27,6 +27,15 @@ auto afterwards(bool open, const char* action) {
 
 const QString kMax = QString::number(std::numeric_limits<qint64>::max());
 
+// The texts handed to the traffic view, in order.
+QStringList shownTraffic(const RecordingWindow& window) {
+  QStringList shown;
+  for (const RecordingWindow::Call& call : window.calls) {
+    if (call.name == QLatin1String("updateUARTPanel")) shown << call.args.value(2).toString();
+  }
+  return shown;
+}
+
 const armCase kCases[] = {
     // Settings: "-OK" asks the adapter for the value it now uses.
     {"BaudSetOkQueries", A::uartBaudSet, "-OK", {}, {"UART0 BAUD ?|62"}},
@@ -192,11 +201,7 @@ TEST_P(tarvoHostAdapterEscapeAnswer, OnlyTheAdaptersLineAnswersAndTheRestIsShown
     adapter->receiveSerial(batch, window, received);
   }
 
-  QStringList shown;
-  for (const RecordingWindow::Call& call : window.calls) {
-    if (call.name == QLatin1String("updateUARTPanel")) shown << call.args.value(2).toString();
-  }
-  EXPECT_EQ(shown, c.shown);
+  EXPECT_EQ(shownTraffic(window), c.shown);
   const bool left = c.outcome == escapeCase::confirmed;
   EXPECT_EQ(window.callsNamed("quitApplication").size(), left ? 1 : 0);
   EXPECT_EQ(adapter->uart0BridgeOpen, c.bridgeOpen && !left);
@@ -289,11 +294,7 @@ TEST_P(tarvoHostAdapterEscapeCut, TheAnswerIsReadOnceAndTheTrafficShownWholeWher
     path.arrive(200, c.sent.mid(cut));
     path.clock.advanceTo(1000);
 
-    QString shown;
-    for (const RecordingWindow::Call& call : window.calls) {
-      if (call.name == QLatin1String("updateUARTPanel")) shown += call.args.value(2).toString();
-    }
-    EXPECT_EQ(shown, c.traffic);
+    EXPECT_EQ(shownTraffic(window).join(QString()), c.traffic);
     EXPECT_FALSE(queue().waitForResponse());
     if (c.refused) {
       EXPECT_EQ(window.services.messages,
